@@ -1,0 +1,2 @@
+#include "numtext/formatsettings.h"
+namespace vesk { TFormatSettings ReadRegionalFormatSettings() { return {}; } }

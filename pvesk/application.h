@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+#include "numtext/formatsettings.h"
+
+class QWidget;
+
+// The application object: owns the main window, runs the event loop and is
+// the one place where an error reaches the user.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    // Error capture is on from here: errors escaping event handlers go to
+    // HandleException instead of ending the process.
+    TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings);
+    ~TApplication() override;
+
+    // The separators read once at start-up; never changed afterwards.
+    const vesk::TFormatSettings& DefaultFormatSettings() const { return formatSettings_; }
+
+    // The executable's file name without directory and last extension.
+    static QString Title();
+
+    // Sets up the program's presence on the desktop: title, icon.
+    void Initialize();
+    bool Initialized() const { return initialized_; }
+
+    // Creates a form owned by the application; the first becomes the main
+    // window. `ref` is set before construction and cleared if it fails.
+    template <class Form, class... Args>
+    void CreateForm(Form*& ref, Args&&... args)
+    {
+        ref = nullptr;
+        try {
+            ref = new Form(std::forward<Args>(args)...);
+        } catch (...) {
+            ref = nullptr;
+            throw;
+        }
+        AdoptForm(ref);
+    }
+    QWidget* MainForm() const { return mainForm_; }
+
+    // Shows the main window and runs the event loop until it closes.
+    int Run();
+    bool Terminated() const { return terminated_; }
+
+    // Runs an event handler the way the platform delivers an event: an error
+    // that escapes it goes to HandleException, then the event counts as handled.
+    template <class Handler>
+    void Dispatch(Handler&& handler) noexcept
+    {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+
+    // The application-wide error handler: shows the error dialog, returns
+    // after OK, ends the process with status 0 after Cancel.
+    void HandleException(std::exception_ptr error) noexcept;
+    // Shows the dialog and acts on the answer; only HandleException calls it.
+    void ShowException(const std::exception& error);
+
+    bool AppHandlingException = false;
+    bool AppNoExceptionMessages = false;
+
+    // Last guard: no exception may unwind through Qt's own frames.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void AdoptForm(QWidget* form);
+
+    vesk::TFormatSettings formatSettings_;
+    QWidget* mainForm_ = nullptr;
+    bool initialized_ = false;
+    bool terminated_ = false;
+};
+
+// The one application object of the process.
+extern TApplication* Application;

@@ -1,0 +1,26 @@
+#include "interest/checkedfloat.h"
+#include "numtext/formatsettings.h"
+#include "pvesk/application.h"
+#include "uvesk/uvesk.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    // Before the program's own code: the floating-point rules, the regional
+    // separators (read once), the application object with error capture.
+    vesk::PutFloatingPointRulesInForce();
+    TApplication app(argc, argv, vesk::ReadRegionalFormatSettings());
+
+    try {
+        RequireDerivedFormResource = true;
+        Application->Initialize();
+        Application->CreateForm(fVesk, Application->DefaultFormatSettings());
+        Application->Run();
+    } catch (...) {
+        // Start-up failed: the error is shown, the event loop never runs.
+        Application->HandleException(std::current_exception());
+        return 217;
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing VESK needs.
+# Idempotent; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-tools-dev libgl-dev
+  # fonts: "Arial" resolves to Liberation Sans, which has Arial's metrics
+  fonts-liberation2 fonts-dejavu-core
+  # regional settings for the tests
+  locales-all
+  # end-to-end tests in a real X server
+  xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
+  # independent reference checks, benchmarks, leak checks, icon rendering
+  python3 hyperfine valgrind librsvg2-bin
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
