@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets everything up on a fresh Debian 12 machine and runs every test:
+# the core, the companion tool, the widgets headless, the end-to-end tests in
+# a real X server, the independent reference checks, the core again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+jobs="$(nproc)"
+
+echo "== build and test (warnings as errors)"
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
+
+echo "== core under ASan + UBSan"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== fuzzing"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+fuzz_seconds="${VESK_FUZZ_SECONDS:-30}"
+for target in build/fuzz/bin/fuzz-*; do
+  corpus="$(mktemp -d)"
+  cp fuzz/corpus/* "$corpus"/ 2>/dev/null || true
+  echo "-- $(basename "$target") for ${fuzz_seconds}s"
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  rm -rf "$corpus"
+done
+
+echo "All test stages passed."
