@@ -1,1 +1,88 @@
-// TODO
+#include "interest/computetable.h"
+
+#include <algorithm>
+#include <string>
+
+#include "errors/exceptions.h"
+#include "interest/checkedfloat.h"
+#include "numtext/numtext.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr float kPercentDivisor = 100.0f;
+constexpr float kMarksForPrincipal = 20.0f;
+constexpr std::string_view kMark = "#";
+
+constexpr std::int32_t kYearX = 50;
+constexpr std::int32_t kInterestX = 100;
+constexpr std::int32_t kCapitalX = 150;
+
+constexpr std::int32_t MarkX(std::int32_t J) { return 200 + 10 * J; }
+constexpr std::int32_t RowY(std::int32_t I) { return 20 * I + 150; }
+
+constexpr std::int32_t kLongestTerm = 255;
+constexpr std::int64_t kLongestBar = 255;
+
+std::string MoneyText(float value, const TFormatSettings& settings)
+{
+    return FloatToStrF(value, TFloatFormat::ffNumber, 8, 2, settings);
+}
+
+// The term counts whole years from 0 to 255; any other number would wrap in
+// the year counter and show a wrong table, so it is refused before any row.
+std::uint8_t TermFromText(std::string_view termText)
+{
+    const std::int32_t term = StrToInt(termText);
+    if (term < 0 || term > kLongestTerm) {
+        std::string message;
+        message.reserve(termText.size() + 40);
+        message += '"';
+        message += termText;
+        message += "\" is not a term from 0 to 255 years";
+        throw EConvertError(std::move(message));
+    }
+    return static_cast<std::uint8_t>(term);
+}
+
+// The bar value truncated toward zero; a bar longer than 255 marks is cut at
+// 255, a negative one draws no marks.
+std::uint8_t MarkCount(float barValue)
+{
+    const std::int64_t truncated = TruncToInt64(barValue);
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(truncated, 0, kLongestBar));
+}
+
+} // namespace
+
+void ComputeTable(std::string_view principalText, std::string_view rateText,
+                  std::string_view termText, const TFormatSettings& settings,
+                  const DrawText& draw)
+{
+    // Principal, rate and term, in that order: the first that fails ends the
+    // press, and a principal too large for a single is reported before the
+    // rate text is read.
+    const float GK = NarrowToSingle(StrToFloat(principalText, settings));
+    const float ZS = NarrowToSingle(StrToFloat(rateText, settings));
+    const std::uint8_t LZ = TermFromText(termText);
+
+    float K = GK;
+
+    // One row per year. Everything that can fail comes before the row's
+    // first drawing, so a failing year draws nothing of its row.
+    for (std::int32_t I = 1; I <= LZ; ++I) {
+        const float Z = CheckedDiv(CheckedMul(K, ZS), kPercentDivisor);
+        K = CheckedAdd(K, Z);
+        const std::uint8_t ANZAHL = MarkCount(CheckedMul(CheckedDiv(K, GK), kMarksForPrincipal));
+
+        const std::int32_t Y = RowY(I);
+        draw(kYearX, Y, IntToStr(I));
+        draw(kInterestX, Y, MoneyText(Z, settings));
+        draw(kCapitalX, Y, MoneyText(K, settings));
+        for (std::int32_t J = 1; J <= ANZAHL; ++J)
+            draw(MarkX(J), Y, kMark);
+    }
+}
+
+} // namespace vesk

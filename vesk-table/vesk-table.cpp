@@ -1,1 +1,303 @@
-int main() { return 0; }
+// vesk-table: the compound-interest table of VESK on the command line, for
+// scripts, printing and checking results. It computes exactly what the
+// window draws, under the same regional separators.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/exceptions.h"
+#include "interest/computetable.h"
+#include "numtext/formatsettings.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--]\n"
+    "                  PRINCIPAL RATE TERM\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Prints the compound-interest table of VESK: one line per year with the year,\n"
+    "the interest, the capital and the bar of \"#\" marks, separated by tabs.\n"
+    "RATE is the annual interest rate in percent, TERM the number of years (0 to 255).\n"
+    "Numbers are read and written with the separators of the user's locale.\n"
+    "\n"
+    "options:\n"
+    "  --drawings                every drawing of the window instead, one per line:\n"
+    "                            X, a tab, Y, a tab, the text\n"
+    "  --decimal-separator=C     decimal separator C (one character) instead of the locale's\n"
+    "  --thousand-separator=C    thousands separator C (one character, or nothing for\n"
+    "                            no grouping) instead of the locale's\n"
+    "  --help                    show this text and exit\n"
+    "  --                        end of options; a negative rate such as -5 needs none\n"
+    "\n"
+    "exit status: 0 when the table is complete, 1 on an error in the input or the\n"
+    "arithmetic (the rows before it stay printed), 2 on bad usage.\n";
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+void Write(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The length of the one UTF-8 character at the start of `text`, or 0 when
+// it does not start with a well-formed one.
+std::size_t Utf8CharLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+bool IsOneCharacter(std::string_view text)
+{
+    const std::size_t length = Utf8CharLength(text);
+    return length != 0 && length == text.size();
+}
+
+struct Arguments {
+    bool help = false;
+    bool drawings = false;
+    std::optional<std::string> decimalSeparator;
+    std::optional<std::string> thousandSeparator;
+    std::vector<std::string_view> positional;
+};
+
+// Only the options below are options, and only up to "--"; every other
+// argument is positional, so a negative number such as -5 is a value. An
+// argument that starts with "--" before the end of the options is never a
+// number, so an unknown one is a mistake and not a value.
+std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& problem)
+{
+    Arguments arguments;
+    bool optionsEnded = false;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (optionsEnded || !argument.starts_with("--")) {
+            arguments.positional.push_back(argument);
+            continue;
+        }
+        constexpr std::string_view kDecimal = "--decimal-separator=";
+        constexpr std::string_view kThousand = "--thousand-separator=";
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            arguments.help = true;
+        } else if (argument == "--drawings") {
+            arguments.drawings = true;
+        } else if (argument.starts_with(kDecimal)) {
+            const std::string_view value = argument.substr(kDecimal.size());
+            if (!IsOneCharacter(value)) {
+                problem = "the decimal separator must be one character";
+                return std::nullopt;
+            }
+            arguments.decimalSeparator = std::string(value);
+        } else if (argument.starts_with(kThousand)) {
+            const std::string_view value = argument.substr(kThousand.size());
+            if (!value.empty() && !IsOneCharacter(value)) {
+                problem = "the thousands separator must be one character or nothing";
+                return std::nullopt;
+            }
+            arguments.thousandSeparator = std::string(value);
+        } else {
+            problem = "unknown option " + std::string(argument);
+            return std::nullopt;
+        }
+    }
+    if (!arguments.help && arguments.positional.size() != 3) {
+        problem = "expected PRINCIPAL, RATE and TERM, got "
+                + std::to_string(arguments.positional.size()) + " argument(s)";
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+// Collects the output lines of one table in a buffer and hands them to
+// standard output a row at a time.
+class TableWriter {
+public:
+    explicit TableWriter(bool drawings) : drawings_(drawings) {}
+
+    void Draw(std::int32_t x, std::int32_t y, std::string_view text)
+    {
+        if (drawings_) {
+            AppendNumber(x);
+            line_ += '\t';
+            AppendNumber(y);
+            line_ += '\t';
+            line_ += text;
+            line_ += '\n';
+            if (line_.size() >= kFlushSize)
+                Flush();
+            return;
+        }
+        // Year, interest, capital, then the marks: a row ends where the next
+        // year begins, or with the table.
+        switch (x) {
+        case 50:
+            EndRow();
+            line_ += text;
+            rowOpen_ = true;
+            break;
+        case 100:
+        case 150:
+            line_ += '\t';
+            line_ += text;
+            break;
+        default:
+            if (!marksBegun_)
+                line_ += '\t';
+            marksBegun_ = true;
+            line_ += text;
+            break;
+        }
+    }
+
+    // Everything drawn so far goes out; called at the end and on an error.
+    void Finish() { EndRow(); Flush(); }
+
+private:
+    void EndRow()
+    {
+        if (rowOpen_) {
+            if (!marksBegun_)
+                line_ += '\t';
+            line_ += '\n';
+        }
+        rowOpen_ = false;
+        marksBegun_ = false;
+        if (line_.size() >= kFlushSize)
+            Flush();
+    }
+
+    void Flush()
+    {
+        Write(stdout, line_);
+        line_.clear();
+    }
+
+    void AppendNumber(std::int32_t value)
+    {
+        char digits[16];
+        char* end = digits + sizeof digits;
+        char* begin = end;
+        const bool negative = value < 0;
+        auto magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
+                                  : static_cast<std::uint32_t>(value);
+        do {
+            *--begin = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            *--begin = '-';
+        line_.append(begin, end);
+    }
+
+    static constexpr std::size_t kFlushSize = 1 << 16;
+    bool drawings_;
+    bool rowOpen_ = false;
+    bool marksBegun_ = false;
+    std::string line_;
+};
+
+// Standard output must have taken every line; a full disk or a closed pipe
+// is an error, not a complete table.
+bool OutputWritten()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int ReportWriteError()
+{
+    const int error = errno;
+    Write(stderr, "vesk-table: cannot write the table: ");
+    Write(stderr, error != 0 ? std::strerror(error) : "output error");
+    Write(stderr, "\n");
+    return kExitError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string problem;
+    const std::optional<Arguments> arguments = ParseArguments(argc, argv, problem);
+    if (!arguments) {
+        Write(stderr, "vesk-table: ");
+        Write(stderr, problem);
+        Write(stderr, "\n");
+        Write(stderr, kUsage);
+        Write(stderr, "Try 'vesk-table --help' for more information.\n");
+        return kExitUsage;
+    }
+    if (arguments->help) {
+        Write(stdout, kUsage);
+        Write(stdout, kHelp);
+        return OutputWritten() ? 0 : ReportWriteError();
+    }
+
+    // The separators of the user's locale, as the window reads them, unless
+    // an option gives one.
+    vesk::TFormatSettings settings = vesk::ReadRegionalFormatSettings();
+    if (arguments->decimalSeparator)
+        settings.DecimalSeparator = *arguments->decimalSeparator;
+    if (arguments->thousandSeparator)
+        settings.ThousandSeparator = *arguments->thousandSeparator;
+
+    TableWriter writer(arguments->drawings);
+    try {
+        vesk::ComputeTable(arguments->positional[0], arguments->positional[1],
+                           arguments->positional[2], settings,
+                           [&writer](std::int32_t x, std::int32_t y, std::string_view text) {
+                               writer.Draw(x, y, text);
+                           });
+    } catch (const vesk::Exception& error) {
+        // The rows before the error stay printed, ahead of the error line.
+        writer.Finish();
+        if (!OutputWritten())
+            return ReportWriteError();
+        Write(stderr, error.KindName());
+        Write(stderr, ": ");
+        Write(stderr, error.Message());
+        Write(stderr, "\n");
+        return kExitError;
+    }
+    writer.Finish();
+    return OutputWritten() ? 0 : ReportWriteError();
+}
