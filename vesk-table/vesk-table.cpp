@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors/exceptions.h"
+#include "interest/checkedfloat.h"
 #include "interest/computetable.h"
 #include "numtext/formatsettings.h"
 
@@ -272,8 +273,9 @@ int main(int argc, char** argv)
         return OutputWritten() ? 0 : ReportWriteError();
     }
 
-    // The separators of the user's locale, as the window reads them, unless
-    // an option gives one.
+    // The same start as the window's: the floating-point rules, then the
+    // separators of the user's locale unless an option gives one.
+    vesk::PutFloatingPointRulesInForce();
     vesk::TFormatSettings settings = vesk::ReadRegionalFormatSettings();
     if (arguments->decimalSeparator)
         settings.DecimalSeparator = *arguments->decimalSeparator;

@@ -1,0 +1,266 @@
+// Runs the real vesk-table executable and checks what it prints, where, and
+// its exit status.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string TempPath(const char* stem)
+{
+    std::string path = std::string(::testing::TempDir()) + "vesk-table-" + stem + "-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd >= 0)
+        close(fd);
+    return path;
+}
+
+// Runs vesk-table with the arguments in an environment of exactly the given
+// variables, standard output going to `outPath` (a fresh file by default).
+Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                std::string outPath = {})
+{
+    const bool ownOut = outPath.empty();
+    if (ownOut)
+        outPath = TempPath("out");
+    const std::string errPath = TempPath("err");
+
+    std::vector<std::string> argStrings{VESK_TABLE_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    std::vector<char*> envp;
+    for (std::string& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    Result result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (ownOut) {
+        result.out = ReadFile(outPath);
+        std::remove(outPath.c_str());
+    }
+    result.err = ReadFile(errPath);
+    std::remove(errPath.c_str());
+    return result;
+}
+
+const std::vector<std::string> kCLocale{"LC_ALL=C"};
+const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};
+const std::vector<std::string> kFrenchLocale{"LC_ALL=fr_FR.UTF-8"};
+const std::vector<std::string> kNoLocale{};
+
+std::string Marks(int count) { return std::string(static_cast<std::size_t>(count), '#'); }
+
+// One line of the default output: year, interest, capital, marks.
+std::string Line(int year, const std::string& interest, const std::string& capital, int marks)
+{
+    return std::to_string(year) + "\t" + interest + "\t" + capital + "\t" + Marks(marks) + "\n";
+}
+
+const std::string kWorkedGerman = Line(1, "40,00", "1.040,00", 20)
+                                + Line(2, "41,60", "1.081,60", 21)
+                                + Line(3, "43,26", "1.124,86", 22);
+
+TEST(VeskTable, DrawingsOfTheWorkedExample)
+{
+    const Result r = RunTable({"--drawings", "--decimal-separator=,", "--thousand-separator=.", "--",
+                               "1000", "4", "3"},
+                              kCLocale);
+    std::string expected;
+    const struct { const char* interest; const char* capital; int marks; } rows[] = {
+        {"40,00", "1.040,00", 20}, {"41,60", "1.081,60", 21}, {"43,26", "1.124,86", 22}};
+    for (int year = 1; year <= 3; ++year) {
+        const std::string y = std::to_string(20 * year + 150);
+        expected += "50\t" + y + "\t" + std::to_string(year) + "\n";
+        expected += "100\t" + y + "\t" + rows[year - 1].interest + "\n";
+        expected += "150\t" + y + "\t" + rows[year - 1].capital + "\n";
+        for (int mark = 1; mark <= rows[year - 1].marks; ++mark)
+            expected += std::to_string(200 + 10 * mark) + "\t" + y + "\t#\n";
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(r.out.starts_with("50\t170\t1\n100\t170\t40,00\n150\t170\t1.040,00\n210\t170\t#\n"));
+    EXPECT_TRUE(r.out.ends_with("410\t210\t#\n420\t210\t#\n"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 72);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+struct TableCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string out;
+};
+
+TEST(VeskTable, PrintsOneLinePerYear)
+{
+    const TableCase cases[] = {
+        {"WorkedExampleWithOptions", {"--decimal-separator=,", "--thousand-separator=.", "1000", "4", "3"},
+         kCLocale, kWorkedGerman},
+        {"GermanLocale", {"1000", "4", "3"}, kGermanLocale, kWorkedGerman},
+        {"GermanLocaleReadsItsDecimalComma", {"1000", "2,5", "1"}, kGermanLocale,
+         Line(1, "25,00", "1.025,00", 20)},
+        // C groups nothing
+        {"CLocale", {"1000", "4", "1"}, kCLocale, Line(1, "40.00", "1040.00", 20)},
+        {"NoLocaleVariablesIsC", {"1000", "4", "1"}, kNoLocale, Line(1, "40.00", "1040.00", 20)},
+        {"LangAloneIsRead", {"1000", "4", "1"}, {"LANG=de_DE.UTF-8"}, Line(1, "40,00", "1.040,00", 20)},
+        {"LcAllBeforeLang", {"1000", "4", "1"}, {"LC_ALL=C", "LANG=de_DE.UTF-8"},
+         Line(1, "40.00", "1040.00", 20)},
+        {"FrenchLocaleGroupsWithNarrowSpace", {"1000", "4", "1"}, kFrenchLocale,
+         Line(1, "40,00", "1\u202f040,00", 20)},
+        {"OptionOverridesOneSeparator", {"--thousand-separator=", "1000", "4", "1"}, kGermanLocale,
+         Line(1, "40,00", "1040,00", 20)},
+        {"OddSeparators", {"--decimal-separator=;", "--thousand-separator=~", "1000", "2;5", "1"}, kCLocale,
+         Line(1, "25;00", "1~025;00", 20)},
+        {"MultiByteSeparators", {"--decimal-separator=\u00b7", "--thousand-separator=\u2019", "1000", "2\u00b75", "1"},
+         kCLocale, Line(1, "25\u00b700", "1\u2019025\u00b700", 20)},
+        {"NegativeRateIsPositional", {"100", "-5", "3"}, kGermanLocale,
+         Line(1, "-5,00", "95,00", 19) + Line(2, "-4,75", "90,25", 18) + Line(3, "-4,51", "85,74", 17)},
+        {"NegativeValuesAfterDashDash", {"--", "-100", "5", "1"}, kGermanLocale, Line(1, "-5,00", "-105,00", 21)},
+        {"OptionsAfterPositionals", {"1000", "4", "1", "--thousand-separator=_"}, kCLocale,
+         Line(1, "40.00", "1_040.00", 20)},
+        {"RowWithoutMarksKeepsFourColumns", {"100", "-100", "2"}, kGermanLocale,
+         "1\t-100,00\t0,00\t\n2\t0,00\t0,00\t\n"},
+        {"TermZeroPrintsNothing", {"0", "0", "0"}, kGermanLocale, ""},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunTable(c.args, c.env);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    int lines; // rows printed before the error
+    std::string lastLine;
+    std::string err;
+};
+
+TEST(VeskTable, ErrorLineAfterTheRowsPrinted)
+{
+    const ErrorCase cases[] = {
+        {"BadRate", {"1000", "12a", "3"}, 0, "", "EConvertError: \"12a\" is an invalid float\n"},
+        {"EmptyPrincipal", {"", "4", "3"}, 0, "", "EConvertError: \"\" is an invalid float\n"},
+        {"BadTerm", {"1000", "4", "3,5"}, 0, "", "EConvertError: \"3,5\" is an invalid integer\n"},
+        {"TermOutOfRange", {"1000", "4", "300"}, 0, "",
+         "EConvertError: \"300\" is not a term from 0 to 255 years\n"},
+        {"NegativeTerm", {"1000", "4", "-1"}, 0, "",
+         "EConvertError: \"-1\" is not a term from 0 to 255 years\n"},
+        {"ZeroPrincipal", {"0", "4", "3"}, 0, "", "EInvalidOp: Invalid floating point operation\n"},
+        {"PrincipalOverflowsFirst", {"1e39", "12a", "3"}, 0, "", "EOverflow: Floating point overflow\n"},
+        {"HelpAfterDashDashIsAValue", {"--", "--help", "4", "3"}, 0, "",
+         "EConvertError: \"--help\" is an invalid float\n"},
+        {"BarBeyond64Bits", {"1", "100", "60"}, 58,
+         "58\t144.115.188.100.000.000,00\t288.230.376.200.000.000,00\t" + Marks(255) + "\n",
+         "EInvalidOp: Invalid floating point operation\n"},
+        {"CapitalOverflows", {"3e38", "1", "20"}, 12,
+         "12\t3,347004817E+36\t3,380474888E+38\t" + Marks(22) + "\n", "EOverflow: Floating point overflow\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunTable(c.args, kGermanLocale);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines);
+        EXPECT_TRUE(r.out.ends_with(c.lastLine)) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST(VeskTable, BadUsageExitsWithTwo)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"NoArguments", {}},
+        {"TwoArguments", {"1000", "4"}},
+        {"FourArguments", {"1000", "4", "3", "1"}},
+        {"UnknownOption", {"--drawing", "1000", "4", "3"}},
+        {"OptionWithoutValue", {"--decimal-separator", "1000", "4", "3"}},
+        {"EmptyDecimalSeparator", {"--decimal-separator=", "1000", "4", "3"}},
+        {"TwoCharacterDecimalSeparator", {"--decimal-separator=,,", "1000", "4", "3"}},
+        {"TwoCharacterThousandSeparator", {"--thousand-separator=ab", "1000", "4", "3"}},
+        {"BrokenUtf8Separator", {"--decimal-separator=\xe2\x80", "1000", "4", "3"}},
+        {"LoneContinuationByte", {"--thousand-separator=\x80", "1000", "4", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunTable(c.args, kGermanLocale);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("vesk-table: ")) << r.err;
+        EXPECT_NE(r.err.find("usage: vesk-table [--drawings] [--decimal-separator=C] "
+                             "[--thousand-separator=C] [--]"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(VeskTable, HelpGoesToStandardOutput)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"1000", "--help"}}) {
+        const Result r = RunTable(args, kGermanLocale);
+        EXPECT_TRUE(r.out.starts_with("usage: vesk-table [--drawings]")) << r.out;
+        EXPECT_NE(r.out.find("--thousand-separator=C"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A table that cannot be written is not a success.
+TEST(VeskTable, FullDiskIsAnError)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const Result r = RunTable({"1000", "4", "3"}, kGermanLocale, "/dev/full");
+    EXPECT_TRUE(r.err.starts_with("vesk-table: cannot write the table")) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
