@@ -1,0 +1,447 @@
+#!/usr/bin/env python3
+"""Runs the real vesk-table on many generated cases in every separator
+setting and compares its standard output, its error line and its exit
+status with the independent model in vesk_reference.py, byte for byte.
+
+usage: check_vesk_table.py [--seed N] [--cases N] [--jobs N] [--show N] VESK_TABLE
+
+The cases are drawn from a seeded generator, so a run is reproducible; the
+seed and the case count are printed. Exit status 0 when every case agrees.
+"""
+
+import argparse
+import locale
+import os
+import random
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass, field
+
+import selfcheck_reference
+import vesk_reference as ref
+from vesk_reference import Settings
+
+SETTINGS = {
+    "de": Settings(",", "."),
+    "en": Settings(".", ","),
+    "comma-comma": Settings(",", ","),
+    "dot-dot": Settings(".", "."),
+    "comma-none": Settings(",", ""),
+    "dot-none": Settings(".", ""),
+    "fr": Settings(",", "\u202f"),
+    "ch": Settings(".", "\u2019"),
+    "odd": Settings("?", "~"),
+    "odd-swapped": Settings("~", "?"),
+    "blank": Settings(",", " "),
+    "arabic": Settings("\u066b", "\u066c"),
+}
+
+# Locales whose separators the tool reads itself, without the options.
+LOCALES = ["C", "C.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "fr_FR.UTF-8", "de_CH.UTF-8",
+           "ps_AF.UTF-8", "it_IT.UTF-8", "pl_PL.UTF-8"]
+
+
+@dataclass
+class Case:
+    name: str
+    principal: str
+    rate: str
+    term: str
+    settings: Settings
+    drawings: bool = True
+    locale: str = ""  # run under this locale instead of the separator options
+    args: list = field(default_factory=list)
+
+
+# ---------------------------------------------------------------------------
+# Number texts
+
+def digits(rng, count):
+    return "".join(rng.choice("0123456789") for _ in range(count))
+
+
+def number_text(rng, settings, magnitude_low, magnitude_high, negative_share=0.1):
+    """A well-formed number text of a magnitude between 10^magnitude_low and
+    10^magnitude_high, in one of several ways of writing it."""
+    sign = ""
+    roll = rng.random()
+    if roll < negative_share:
+        sign = "-"
+    elif roll < negative_share + 0.05:
+        sign = "+"
+    magnitude = rng.randint(magnitude_low, magnitude_high)
+    significant = rng.choice([1, 1, 2, 3, 4, 6, 8, 9, 12, 15, 16, 17, 20, 25])
+    mantissa = str(rng.randint(1, 9)) + digits(rng, significant - 1)
+    style = rng.random()
+    dec = settings.decimal
+    if style < 0.45 and -8 <= magnitude <= 30:
+        # Plain decimal: digits with the separator in place.
+        point = magnitude + 1  # digits before the separator
+        if point <= 0:
+            text = "0" + dec + "0" * (-point) + mantissa
+        elif point >= len(mantissa):
+            text = mantissa + "0" * (point - len(mantissa))
+            if rng.random() < 0.2:
+                text += dec + "0" * rng.randint(0, 3)
+        else:
+            text = mantissa[:point] + dec + mantissa[point:]
+        if rng.random() < 0.1:
+            text = "0" * rng.randint(1, 4) + text
+        if text.startswith("0" + dec) and rng.random() < 0.3:
+            text = text[1:]
+    else:
+        # Exponent form: one or more digits before the separator.
+        lead = rng.randint(1, min(4, len(mantissa)))
+        text = mantissa[:lead]
+        if lead < len(mantissa):
+            text += dec + mantissa[lead:]
+        exponent = magnitude - (lead - 1)
+        e = rng.choice("eE")
+        if exponent < 0:
+            text += e + "-" + str(-exponent).zfill(rng.choice([1, 1, 2, 3]))
+        else:
+            text += e + rng.choice(["", "", "+"]) + str(exponent).zfill(rng.choice([1, 1, 2]))
+    return sign + text
+
+
+def blanks(rng, text, settings):
+    """Blanks and control characters around a text now and then."""
+    if rng.random() < 0.15:
+        pad = ["", " ", "  ", "\t", "\n", "\x01", " \t"]
+        text = rng.choice(pad) + text + rng.choice(pad)
+    return text
+
+
+BAD_FLOAT_TEXTS = [
+    "", " ", "\t", "x", "12a", "1e", "1e+", "1e-", "E5", "e5", "+", "-", "+-5", "-+5", "- 5",
+    "--5", "5-", "1 000", "Inf", "-Inf", "NaN", "infinity", "$10", "0x1F", "1e5.5", "1ee5",
+    "1e5e", "1e999x", "1e400x", "0e700x", "1e-999x", "\u00a01", "1\u00a0", "\u0661",
+    "\uff11", "1/2", "½", "\u2212" + "5", "١٢", "1e\u0661",
+]
+
+TERM_TEXTS = [
+    "0", "1", "2", "10", "13", "14", "36", "37", "58", "59", "60", "100", "200", "254",
+    "255", "256", "257", "300", "1000", "-1", "-0", "+0", "+255", "-255", "00255", "000",
+    "$FF", "$ff", "$100", "0xFF", "0XfE", "x1f", "X10", "&377", "&400", "&17", "%11111111",
+    "%100000000", "%101", "$FFFFFFFF", "$80000000", "$7FFFFFFF", "$100000000",
+    "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+    "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+    "18446744073709551615", "18446744073709551616", "3000000000", "4294967306",
+    " 12", "\t12", " \t 3", "12 ", "12\t", "1 2", "", " ", "-", "+", "$", "0x", "x", "&",
+    "%", "&8", "%2", "$G", "$-10", "-$10", "-$FF", "-0x1", "+$F", "1e3", "1.0", "1,0",
+    "1.000", "1_0", "٣", "0b101", "0o17", "\n5", "5\n", "++1", "0$1", "$" + "0" * 30 + "F",
+    "0" * 254 + "7", "0" * 255 + "7", " " * 250 + "9",
+]
+
+
+def bad_float(rng, settings):
+    """A text for a float field that is probably refused."""
+    choice = rng.random()
+    if choice < 0.3:
+        return rng.choice(BAD_FLOAT_TEXTS)
+    if choice < 0.75:
+        # A good number with one change.
+        text = number_text(rng, settings, -3, 8)
+        position = rng.randint(0, len(text))
+        insert = rng.choice([".", ",", settings.decimal, settings.thousand or "'", " ", "e",
+                             "E", "+", "-", "x", "#", "\u202f", "\u2019", "?", "~", "0",
+                             settings.decimal * 2])
+        return text[:position] + insert + text[position:]
+    # Random characters of number texts.
+    alphabet = list("0123456789+-eE., \t$x") + [settings.decimal, settings.thousand or ";"]
+    return "".join(rng.choice(alphabet) for _ in range(rng.randint(0, 8)))
+
+
+def long_mantissa(rng, settings):
+    """A text near the 255-byte limit, with or without a separator."""
+    length = rng.choice([240, 253, 254, 255, 255, 256, 257, 300])
+    if rng.random() < 0.5:
+        point = rng.randint(1, length - 1)
+        body = str(rng.randint(1, 9)) + digits(rng, length - 2)
+        text = body[:point] + settings.decimal + body[point:]
+        # The separator counts with its own length once it is replaced by ".".
+        if len(settings.decimal.encode()) > 1 and rng.random() < 0.5:
+            text = body[:point] + settings.decimal + body[point:point + 2]
+    else:
+        text = "0" * rng.randint(0, length - 1)
+        text += digits(rng, length - len(text))
+        if rng.random() < 0.3:
+            text = text[:length - 4] + "e-" + digits(rng, 2)
+    if rng.random() < 0.3:
+        text = " " * rng.randint(1, 5) + text
+    return text
+
+
+def edge_float(rng, settings):
+    """Texts at the edges of the single and double ranges."""
+    dec = settings.decimal
+    texts = [
+        "3" + dec + "4028234663852886e38", "3" + dec + "4028235677973366e38",
+        "3" + dec + "4028235677973365e38", "3" + dec + "40282356779733661637539395458142568448e38",
+        "340282356779733661637539395458142568448", "340282356779733661637539395458142568447",
+        "3" + dec + "4e38", "1e38", "1e39", "4e38", "1e308", "1" + dec + "7976931348623157e308",
+        "1" + dec + "8e308", "1e309", "1e-45", "1" + dec + "4e-45", "7" + dec + "006e-46",
+        "7" + dec + "0064923216240861e-46", "7" + dec + "0064923216240862e-46", "1e-46",
+        "1e-40", "1e-38", "1" + dec + "17549435e-38", "5e-324", "2e-324", "3e-324", "1e-400",
+        "0e400", "0e614", "0e615", "1e614", "1e-614", "1e-615", "1e307", "1e306", "1e-306",
+        "1e-307", "0" + dec + "1e-306", "10e305", "-1e39", "-0", "-0" + dec + "0", "0",
+        "0" + dec + "00000000000000000000000000001e-30", "1e22", "1e23", "9007199254740993",
+        "9007199254740993e-5", "123456789012345678901234567890e-10", "16777217", "16777216",
+        "1e" + "9" * rng.randint(1, 17), "1e-" + "9" * rng.randint(1, 17),
+        "0e" + "9" * rng.randint(1, 17),
+    ]
+    return rng.choice(texts)
+
+
+def long_exponent(rng, settings):
+    """An exponent of more than 18 digits: read at its full value, so a huge
+    one overflows the power of ten, and leading zeros change nothing."""
+    choice = rng.random()
+    if choice < 0.4:
+        return "1e" + "0" * rng.randint(18, 40) + str(rng.randint(0, 30))
+    sign = rng.choice(["", "-", "+"])
+    return rng.choice(["1", "0", "5" + settings.decimal + "5"]) + "e" + sign + \
+        str(rng.randint(1, 9)) + digits(rng, rng.randint(18, 40))
+
+
+def principal_text(rng, settings):
+    roll = rng.random()
+    if roll < 0.55:
+        return blanks(rng, number_text(rng, settings, -2, 9, 0.08), settings)
+    if roll < 0.75:
+        return blanks(rng, number_text(rng, settings, -48, 40, 0.1), settings)
+    if roll < 0.85:
+        return edge_float(rng, settings)
+    if roll < 0.93:
+        return bad_float(rng, settings)
+    if roll < 0.97:
+        return long_mantissa(rng, settings)
+    return rng.choice(["0", "-0", "0" + settings.decimal + "0", "1", "100", "-100", "3"])
+
+
+def rate_text(rng, settings):
+    roll = rng.random()
+    if roll < 0.5:
+        return blanks(rng, number_text(rng, settings, -2, 1, 0.1), settings)
+    if roll < 0.65:
+        return blanks(rng, number_text(rng, settings, -1, 3, 0.3), settings)
+    if roll < 0.75:
+        return blanks(rng, number_text(rng, settings, -46, 40, 0.3), settings)
+    if roll < 0.82:
+        return rng.choice(["0", "-0", "100", "-100", "-99" + settings.decimal + "9", "1e-5",
+                           "-200", "85", "20", "10", "4", "-5", "1e3", "1e-45", "3e38"])
+    if roll < 0.88:
+        return edge_float(rng, settings)
+    if roll < 0.97:
+        return bad_float(rng, settings)
+    return long_mantissa(rng, settings)
+
+
+def term_text(rng):
+    roll = rng.random()
+    if roll < 0.45:
+        return str(rng.randint(0, 12))
+    if roll < 0.6:
+        return str(rng.randint(13, 70))
+    if roll < 0.63:
+        return str(rng.randint(200, 255))
+    return rng.choice(TERM_TEXTS)
+
+
+def growth_case(rng, settings):
+    """Long terms at high rates: clamped bars, and the overflow or invalid
+    operation that ends a long table."""
+    dec = settings.decimal
+    principal = rng.choice(["1", "100", "1e-45", "1e-30", "1e30", "-1", "-100", "7" + dec + "5",
+                            "3e38", "1e37", number_text(rng, settings, -40, 38, 0.2)])
+    rate = rng.choice(["100", "50", "85", "1000", "1e6", "-50", "-100", "-150", "-300",
+                       "250", "1e30", "33" + dec + "3", number_text(rng, settings, 0, 3, 0.3)])
+    term = rng.choice(["60", "100", "200", "255", "$FF", "254"])
+    return principal, rate, term
+
+
+def generate(seed, count):
+    rng = random.Random(seed)
+    cases = []
+    names = list(SETTINGS)
+    for index in range(count):
+        setting_name = names[index % len(names)]
+        settings = SETTINGS[setting_name]
+        roll = rng.random()
+        if roll < 0.05:
+            principal, rate, term = growth_case(rng, settings)
+            kind = "growth"
+        elif roll < 0.07:
+            principal, rate, term = long_exponent(rng, settings), "5", "1"
+            if rng.random() < 0.5:
+                principal, rate = "100", principal
+            kind = "long-exponent"
+        else:
+            principal, rate, term = principal_text(rng, settings), rate_text(rng, settings), \
+                term_text(rng)
+            kind = "mixed"
+        drawings = rng.random() < 0.8
+        cases.append(Case(f"{index}:{kind}:{setting_name}", principal, rate, term, settings,
+                          drawings))
+    return cases
+
+
+def locale_cases(available):
+    """Each locale present on the machine, read by the tool as the window
+    reads it; the expected separators come from the C library's own
+    localeconv() through Python, independently of the program."""
+    cases = []
+    for name in LOCALES:
+        if name not in available:
+            continue
+        saved = locale.setlocale(locale.LC_NUMERIC)
+        try:
+            locale.setlocale(locale.LC_NUMERIC, name)
+            conv = locale.localeconv()
+        finally:
+            locale.setlocale(locale.LC_NUMERIC, saved)
+        settings = Settings(conv["decimal_point"] or ".", conv["thousands_sep"])
+        dec = settings.decimal
+        for principal, rate, term in [("1000", "4", "3"), ("1234567" + dec + "5", "2" + dec + "5", "2"),
+                                      ("1" + dec + "5e35", "1000", "2"), ("1.5", "4", "1"),
+                                      ("1,5", "4", "1")]:
+            cases.append(Case(f"locale {name}: {principal} {rate} {term}", principal, rate,
+                              term, settings, True, locale=name))
+    return cases
+
+
+def fixed_cases():
+    """Cases worth keeping in every run whatever the seed."""
+    cases = []
+    for setting_name, settings in SETTINGS.items():
+        dec = settings.decimal
+        for principal, rate, term in [
+            ("1000", "4", "3"), ("1", "100", "60"), ("100", "100", "255"), ("3e38", "1", "20"),
+            ("1e37", "50", "1"), ("1e-46", "5", "1"), ("1e-45", "5", "1"), ("0", "4", "0"),
+            ("0", "4", "1"), ("100", "-100", "3"), ("-100", "5", "2"), ("123456789", "1", "1"),
+            ("1e39", "x", "1"), ("1" + dec + "5e35", "1000", "3"), ("9" + dec + "9999996e35", "0", "1"),
+            ("1e36", "0", "1"), ("1e10", "0" + dec + "00005", "2"), ("1", "1", "300"),
+            ("1", "1", "$FFFFFFFF"), ("x", "y", "z"), ("1", "y", "z"), ("1", "1", "z"),
+        ]:
+            for drawings in (True, False):
+                cases.append(Case(f"fixed:{setting_name}:{principal}/{rate}/{term}:"
+                                  f"{'drawings' if drawings else 'rows'}",
+                                  principal, rate, term, settings, drawings))
+    return cases
+
+
+# ---------------------------------------------------------------------------
+# Running
+
+def command(exe, case):
+    argv = [exe]
+    if case.drawings:
+        argv.append("--drawings")
+    if not case.locale:
+        argv.append(f"--decimal-separator={case.settings.decimal}")
+        argv.append(f"--thousand-separator={case.settings.thousand}")
+    argv += ["--", case.principal, case.rate, case.term]
+    return argv
+
+
+def environment(case):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"
+           and k != "LANGUAGE"}
+    env["LC_ALL"] = case.locale or "C.UTF-8"
+    return env
+
+
+def run_case(exe, case):
+    completed = subprocess.run(command(exe, case), env=environment(case), capture_output=True,
+                               timeout=60)
+    return completed.stdout, completed.stderr, completed.returncode
+
+
+def expected(case):
+    out, err, status = ref.run_table(case.principal, case.rate, case.term, case.settings,
+                                     case.drawings)
+    return out.encode("utf-8"), err.encode("utf-8"), status
+
+
+def describe_difference(name, expected_bytes, actual_bytes):
+    if expected_bytes == actual_bytes:
+        return []
+    exp_lines = expected_bytes.decode("utf-8", "replace").splitlines(True)
+    act_lines = actual_bytes.decode("utf-8", "replace").splitlines(True)
+    for index in range(max(len(exp_lines), len(act_lines))):
+        e = exp_lines[index] if index < len(exp_lines) else "<none>"
+        a = act_lines[index] if index < len(act_lines) else "<none>"
+        if e != a:
+            return [f"  {name}: {len(exp_lines)} line(s) expected, {len(act_lines)} got; "
+                    f"first difference at line {index + 1}:",
+                    f"    expected {e!r}", f"    actual   {a!r}"]
+    return [f"  {name}: differs"]
+
+
+def report(case, want, got):
+    lines = [f"MISMATCH {case.name}",
+             "  command: " + " ".join(repr(part) for part in command("vesk-table", case))
+             + (f"  (LC_ALL={case.locale})" if case.locale else "")]
+    lines += describe_difference("stdout", want[0], got[0])
+    lines += describe_difference("stderr", want[1], got[1])
+    if want[2] != got[2]:
+        lines.append(f"  exit status: expected {want[2]}, actual {got[2]}")
+    if want[1] != got[1]:
+        lines.append(f"    expected stderr {want[1]!r}")
+        lines.append(f"    actual stderr   {got[1]!r}")
+    return "\n".join(lines)
+
+
+def available_locales():
+    try:
+        listing = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout
+    except OSError:
+        return set()
+    names = set(listing.split())
+    # "locale -a" writes "de_DE.utf8" for "de_DE.UTF-8".
+    for name in list(names):
+        if name.endswith(".utf8"):
+            names.add(name[:-5] + ".UTF-8")
+    return names
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seed", type=int, default=20261215)
+    parser.add_argument("--cases", type=int, default=4000)
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--show", type=int, default=5, help="mismatches shown in full")
+    parser.add_argument("exe")
+    options = parser.parse_args()
+
+    if selfcheck_reference.main() != 0:
+        print("the reference model fails its own examples; nothing compared")
+        return 1
+
+    started = time.monotonic()
+    cases = fixed_cases() + locale_cases(available_locales()) + generate(options.seed,
+                                                                         options.cases)
+    wanted = [expected(case) for case in cases]
+    modelled = time.monotonic() - started
+    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+        results = list(pool.map(lambda case: run_case(options.exe, case), cases))
+
+    failed = [(case, want, got) for case, want, got in zip(cases, wanted, results)
+              if want != got]
+    for case, want, got in failed[:options.show]:
+        print(report(case, want, got))
+    if len(failed) > options.show:
+        print("further mismatches:")
+        for case, want, got in failed[options.show:options.show + 40]:
+            print(f"  {case.name}: {command('vesk-table', case)[-4:]}")
+    elapsed = time.monotonic() - started
+    print(f"{len(cases) - len(failed)} passed, {len(failed)} failed "
+          f"(seed {options.seed}, {len(cases)} cases, model {modelled:.1f} s, "
+          f"total {elapsed:.1f} s)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
