@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# An idle pvesk window uses no processor time: after the window is shown and
+# has settled for 2 s, its user + system time must not grow over 10 s.
+#
+#   bench/idle.sh [BUILD_DIR]      (default build/h6-rel)
+#   PROGRAM=path/to/other bench/idle.sh   measures another program
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${1:-$here/../build/h6-rel}"
+program="${PROGRAM:-$(cd "$build/bin" && pwd)/pvesk}"
+settle="${SETTLE:-2}"
+span="${SPAN:-10}"
+
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+export QT_QPA_PLATFORM=xcb
+source "$here/xsession.sh"
+bench_start_x
+trap 'bench_cleanup; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+"$program" >/dev/null 2>&1 &
+pid=$!
+bench_pids=("$pid" "${bench_pids[@]}")
+for _ in $(seq 1000); do
+  xdotool search --all --onlyvisible --pid "$pid" --name '^VESK$' >/dev/null 2>&1 && break
+  sleep 0.01
+done
+xdotool search --all --onlyvisible --pid "$pid" --name '^VESK$' >/dev/null 2>&1 \
+  || { echo "$(basename "$program") showed no window" >&2; exit 1; }
+
+# Fields 14 and 15 of /proc/PID/stat, after the name in parentheses.
+ticks() { sed 's/^.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
+# Wake-ups: context switches of the GUI thread (the process's first thread)
+# and of all its threads together. A CPU tick is 10 ms; a timer that wakes
+# briefly shows here first.
+switches() {
+  awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {n += $2} END {print n}' "$@" 2>/dev/null
+}
+sleep "$settle"
+before="$(ticks)"
+gui_before="$(switches "/proc/$pid/task/$pid/status")"
+all_before="$(switches /proc/"$pid"/task/*/status)"
+sleep "$span"
+after="$(ticks)"
+gui_after="$(switches "/proc/$pid/task/$pid/status")"
+all_after="$(switches /proc/"$pid"/task/*/status)"
+echo "$(basename "$program") idle for ${span} s: $((after - before)) CPU ticks (utime+stime, $(getconf CLK_TCK) per second)"
+echo "context switches over ${span} s: GUI thread $((gui_after - gui_before)), all $(awk '/^Threads:/ {print $2}' "/proc/$pid/status") threads $((all_after - all_before))"
+[ "$after" -eq "$before" ]
