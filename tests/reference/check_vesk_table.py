@@ -40,7 +40,7 @@ SETTINGS = {
 
 # Locales whose separators the tool reads itself, without the options.
 LOCALES = ["C", "C.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "fr_FR.UTF-8", "de_CH.UTF-8",
-           "ps_AF.UTF-8", "it_IT.UTF-8", "pl_PL.UTF-8"]
+           "ru_RU.UTF-8", "ar_SA.UTF-8", "it_IT.UTF-8"]
 
 
 @dataclass

@@ -4,6 +4,7 @@ examples, so that a fault in the model cannot pass for a fault of the
 program. Exit status 0 when every example holds."""
 
 import math
+import random
 import struct
 import sys
 from fractions import Fraction
@@ -339,8 +340,77 @@ def check_run_table():
     check("error line", (out, err, status), ("", "EConvertError: \"12a\" is an invalid float\n", 1))
 
 
+def random_double(rng, low, high):
+    return math.ldexp(0.5 + rng.random() / 2, rng.randint(low, high)) * rng.choice([1, -1])
+
+
+def single_by_struct(x):
+    """The C library's own narrowing of a double, one correct rounding."""
+    try:
+        return struct.unpack("<f", struct.pack("<f", x))[0]
+    except OverflowError:
+        return "EOverflow: Floating point overflow"
+
+
+def check_arithmetic_against_the_machine():
+    """The exact-rational operations against the machine's own: binary64
+    operations are Python's floats, and a binary32 operation done in binary64
+    and then narrowed once is correctly rounded, as binary64 has more than
+    twice the precision plus two bits."""
+    rng = random.Random(7)
+    for _ in range(3000):
+        x, y = random_double(rng, -1074, 1024), random_double(rng, -600, 600)
+        check(f"binary64 {x!r} * {y!r}", outcome(ref.fp_mul, x, y, ref.BINARY64),
+              x * y if math.isfinite(x * y) else "EOverflow: Floating point overflow")
+        check(f"binary64 {x!r} / {y!r}", outcome(ref.fp_div, x, y, ref.BINARY64),
+              x / y if math.isfinite(x / y) else "EOverflow: Floating point overflow")
+        z = random_double(rng, -1074, 1023)
+        check(f"binary64 {x!r} + {z!r}", outcome(ref.fp_add, x, z, ref.BINARY64),
+              x + z if math.isfinite(x + z) else "EOverflow: Floating point overflow")
+        check(f"narrow {x!r}", outcome(ref.narrow, x), single_by_struct(x))
+    for _ in range(3000):
+        x = single_by_struct(random_double(rng, -149, 127))
+        y = single_by_struct(random_double(rng, -149, 127))
+        if rng.random() < 0.3:
+            y = single_by_struct(x * math.ldexp(rng.random(), rng.randint(-30, 0)))
+        if not isinstance(x, float) or not isinstance(y, float) or y == 0:
+            continue
+        check(f"binary32 {x!r} * {y!r}", outcome(ref.fp_mul, x, y, ref.BINARY32),
+              single_by_struct(x * y))
+        check(f"binary32 {x!r} / {y!r}", outcome(ref.fp_div, x, y, ref.BINARY32),
+              single_by_struct(x / y))
+        check(f"binary32 {x!r} + {y!r}", outcome(ref.fp_add, x, y, ref.BINARY32),
+              single_by_struct(x + y))
+        check(f"binary32 {x!r} - {y!r}", outcome(ref.fp_add, x, -y, ref.BINARY32),
+              single_by_struct(x - y))
+
+
+def check_exact_texts_against_the_machine():
+    """With at most 15 digits and a net exponent of at most 22 the reading is
+    the nearest double, which is Python's own reading of the text."""
+    rng = random.Random(11)
+    for _ in range(3000):
+        count = rng.randint(1, 15)
+        body = "".join(rng.choice("0123456789") for _ in range(count))
+        point = rng.randint(0, count)
+        fraction = count - point
+        exponent = rng.randint(-22 + fraction, 22 + fraction) if rng.random() < 0.7 else 0
+        if abs(exponent - fraction) > 22:
+            continue
+        text = body[:point] + "," + body[point:]
+        if text == ",":
+            continue
+        if exponent:
+            text += "e" + str(exponent)
+        text = rng.choice(["", "-", "+"]) + text
+        check(f"StrToFloat {text} is the nearest double", ref.str_to_float(text, GERMAN),
+              float(text.replace(",", ".")))
+
+
 def main():
     check_rounding()
+    check_arithmetic_against_the_machine()
+    check_exact_texts_against_the_machine()
     check_float_to_str_f()
     check_str_to_float()
     check_str_to_int()
