@@ -15,7 +15,7 @@ packages=(
   # end-to-end tests in a real X server
   xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
   # independent reference checks, benchmarks, leak checks, icon rendering
-  python3 hyperfine valgrind librsvg2-bin
+  python3 hyperfine valgrind heaptrack librsvg2-bin
 )
 
 sudo_cmd=()
