@@ -1,11 +1,246 @@
 #include "uvesk/uvesk.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUiLoader>
+
+#include <utility>
+
+#include "errors/exceptions.h"
+#include "interest/computetable.h"
+#include "pvesk/application.h"
+#include "uvesk/controls.h"
+
 bool RequireDerivedFormResource = false;
 TfVesk* fVesk = nullptr;
 
+const QString TfVesk::LayoutResource = QStringLiteral(":/TFVESK.ui");
+
+namespace {
+
+const QString kClassName = QStringLiteral("TfVesk");
+constexpr std::string_view kMark = "#";
+
+// Builds a stored layout into an existing window: the layout's top-level
+// widget is the window itself, and the program's own control classes are
+// made by name.
+class TFormLoader : public QUiLoader {
+public:
+    explicit TFormLoader(QWidget* form) : form_(form) {}
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (!parent && !formTaken_) {
+            formTaken_ = true;
+            form_->setObjectName(name);
+            return form_;
+        }
+        QWidget* widget = nullptr;
+        if (className == QLatin1String("TEdit"))
+            widget = new TEdit(parent);
+        else if (className == QLatin1String("TButton"))
+            widget = new TButton(parent);
+        else if (className == QLatin1String("TBitBtn"))
+            widget = new TBitBtn(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        widget->setObjectName(name);
+        return widget;
+    }
+
+private:
+    QWidget* form_;
+    bool formTaken_ = false;
+};
+
+// The layout keeps a font's size in pixels as the dynamic property
+// "fontPixelSize", since a font in the layout holds whole points only, and a
+// label that sizes itself to its text as "autoSize".
+void ApplyStoredSizes(QWidget* form)
+{
+    const auto children = form->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        const QVariant pixelSize = child->property("fontPixelSize");
+        if (pixelSize.isValid()) {
+            QFont font = child->font();
+            font.setPixelSize(pixelSize.toInt());
+            child->setFont(font);
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+            // Stored width, the height that fits the font.
+            edit->resize(edit->width(), edit->sizeHint().height());
+        }
+        if (child->property("autoSize").toBool())
+            child->adjustSize();
+    }
+}
+
+template <class Control>
+Control* RequireControl(QWidget* form, const char* name)
+{
+    auto* control = form->findChild<Control*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!control) {
+        throw vesk::EResNotFound(std::string("Control ") + name + " not found in form resource " +
+                                 kClassName.toStdString() + ".");
+    }
+    return control;
+}
+
+} // namespace
+
 TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
-    : QWidget(parent), settings_(settings)
+    : TfVesk(settings, LayoutResource, parent)
 {
 }
 
-void TfVesk::b_berechnenClick(QObject*) {}
+TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
+               QWidget* parent)
+    : QWidget(parent), settings_(settings), textFont_(QApplication::font())
+{
+    lineHeight_ = QFontMetrics(textFont_).height();
+    ApplyLayout(layoutResource);
+}
+
+void TfVesk::ApplyLayout(const QString& layoutResource)
+{
+    QFile layout(layoutResource);
+    if (!layout.exists()) {
+        if (RequireDerivedFormResource) {
+            throw vesk::EResNotFound(
+                "Form resource " + kClassName.toStdString() +
+                " not found. For resourceless forms CreateNew constructor must be used."
+                " See the global variable RequireDerivedFormResource.");
+        }
+        return;
+    }
+    if (!layout.open(QIODevice::ReadOnly))
+        throw vesk::EResNotFound("Form resource " + kClassName.toStdString() + " cannot be read.");
+
+    TFormLoader loader(this);
+    QWidget* form = loader.load(&layout);
+    if (form != this) {
+        delete form;
+        throw vesk::EResNotFound("Form resource " + kClassName.toStdString() + " is damaged: " +
+                                 loader.errorString().toStdString());
+    }
+
+    // The frame's top-left corner goes to its designed place on the screen,
+    // not to one the system chooses. (The layout's geometry gives the client
+    // size only for a top-level window.)
+    const QVariant position = property("designedPosition");
+    if (position.isValid())
+        move(position.toPoint());
+
+    ApplyStoredSizes(this);
+    BindControls();
+}
+
+void TfVesk::BindControls()
+{
+    lthema = RequireControl<QLabel>(this, "lthema");
+    Label2 = RequireControl<QLabel>(this, "Label2");
+    Label3 = RequireControl<QLabel>(this, "Label3");
+    Label4 = RequireControl<QLabel>(this, "Label4");
+    e_gk = RequireControl<QLineEdit>(this, "e_gk");
+    e_zs = RequireControl<QLineEdit>(this, "e_zs");
+    e_lz = RequireControl<QLineEdit>(this, "e_lz");
+    b_berechnen = RequireControl<QPushButton>(this, "b_berechnen");
+    BitBtn1 = RequireControl<QPushButton>(this, "BitBtn1");
+
+    connect(b_berechnen, &QAbstractButton::clicked, this, [this] {
+        // The click is delivered as the platform delivers events: an error
+        // that escapes the handler goes to the application-wide handler.
+        if (Application)
+            Application->Dispatch([this] { b_berechnenClick(b_berechnen); });
+        else
+            qWarning("TfVesk: no application object to deliver the click to");
+    });
+}
+
+void TfVesk::b_berechnenClick(QObject*)
+{
+    Refresh();
+    const std::string principalText = e_gk->text().toStdString();
+    const std::string rateText = e_zs->text().toStdString();
+    const std::string termText = e_lz->text().toStdString();
+
+    // Whatever was drawn before an error stays and is shown.
+    struct TShowDrawn {
+        TfVesk* window;
+        ~TShowDrawn()
+        {
+            if (!window->pendingArea_.isEmpty())
+                window->update(window->pendingArea_);
+            window->pendingArea_ = QRect();
+        }
+    } showDrawn{this};
+
+    vesk::ComputeTable(principalText, rateText, termText, settings_,
+                       [this](std::int32_t x, std::int32_t y, std::string_view text) {
+                           TextOut(x, y, text);
+                       });
+}
+
+void TfVesk::Refresh()
+{
+    drawings_.clear();
+    painted_.clear();
+    pendingArea_ = QRect();
+    repaint();
+}
+
+void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
+{
+    drawings_.push_back(TDrawing{x, y, std::string(text)});
+    painted_.push_back(TPaintedText{});
+    // Mark the rows as needing paint; the width is measured only when painted.
+    const QRect row(x, y, std::max(0, width() - x), lineHeight_);
+    pendingArea_ = pendingArea_.united(row);
+}
+
+void TfVesk::paintEvent(QPaintEvent* event)
+{
+    if (drawings_.empty())
+        return;
+    const QRect exposed = event->rect();
+    QPainter painter(this);
+    painter.setFont(textFont_);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    const QFontMetrics metrics(textFont_);
+    const int lineHeight = lineHeight_;
+    const int ascent = metrics.ascent();
+    if (markWidth_ < 0)
+        markWidth_ = metrics.horizontalAdvance(QStringLiteral("#"));
+    static const QString mark = QStringLiteral("#");
+
+    for (std::size_t i = 0; i < drawings_.size(); ++i) {
+        const TDrawing& drawing = drawings_[i];
+        // Skip what lies wholly above, below or right of the exposed area
+        // before measuring anything.
+        if (drawing.Y > exposed.bottom() || drawing.Y + lineHeight <= exposed.top() ||
+            drawing.X > exposed.right())
+            continue;
+        TPaintedText& painted = painted_[i];
+        const bool isMark = drawing.Text == kMark;
+        if (painted.width < 0) {
+            if (isMark) {
+                painted.width = markWidth_;
+            } else {
+                painted.text = QString::fromUtf8(drawing.Text.data(),
+                                                 static_cast<qsizetype>(drawing.Text.size()));
+                painted.width = metrics.horizontalAdvance(painted.text);
+            }
+        }
+        const QRect box(drawing.X, drawing.Y, painted.width, lineHeight);
+        if (!box.intersects(exposed))
+            continue;
+        painter.fillRect(box, Qt::white);
+        painter.drawText(QPoint(drawing.X, drawing.Y + ascent), isMark ? mark : painted.text);
+    }
+}

@@ -1,22 +1,46 @@
 #pragma once
 
+#include <QFont>
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "numtext/formatsettings.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QPaintEvent;
 
 // When set, a form class without a stored layout is an error at creation.
 extern bool RequireDerivedFormResource;
+
+// One text drawn onto the window: the top-left corner of its text box in
+// client coordinates, and the text (UTF-8).
+struct TDrawing {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::string Text;
+
+    friend bool operator==(const TDrawing&, const TDrawing&) = default;
+};
 
 // The main window: title, three labelled fields, "Berechnen" and Close.
 class TfVesk : public QWidget {
     Q_OBJECT
 
 public:
+    // Where the stored layout is kept among the program's resources.
+    static const QString LayoutResource;
+
     explicit TfVesk(const vesk::TFormatSettings& settings, QWidget* parent = nullptr);
+    // Builds the window from the layout at `layoutResource`.
+    TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
+           QWidget* parent = nullptr);
 
     QLabel* lthema = nullptr;
     QLabel* Label2 = nullptr;
@@ -31,8 +55,37 @@ public:
     // Wipes the table and draws it anew from the three fields.
     void b_berechnenClick(QObject* Sender);
 
+    // Erases the drawn table and repaints the window before returning.
+    void Refresh();
+    // Draws `text` with the top-left corner of its opaque white box at (x, y).
+    // The drawing stays on the window until the next Refresh.
+    void TextOut(std::int32_t x, std::int32_t y, std::string_view text);
+
+    // The texts drawn since the last Refresh, in the order drawn.
+    const std::vector<TDrawing>& Drawings() const { return drawings_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    const vesk::TFormatSettings& settings_;
+    void ApplyLayout(const QString& layoutResource);
+    void BindControls();
+
+    // A drawing as it is painted: its text for the painter, and its advance
+    // width, measured the first time it is painted.
+    struct TPaintedText {
+        QString text;
+        int width = -1;
+    };
+
+    const vesk::TFormatSettings settings_;
+    std::vector<TDrawing> drawings_;
+    std::vector<TPaintedText> painted_;
+    // The part of the client area that drawings since the last paint cover.
+    QRect pendingArea_;
+    QFont textFont_;
+    int lineHeight_ = 0;
+    int markWidth_ = -1;
 };
 
 // The one main window of the process.
