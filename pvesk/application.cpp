@@ -1,34 +1,276 @@
 #include "pvesk/application.h"
 
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "errors/errortext.h"
+#include "errors/exceptions.h"
+#include "interest/checkedfloat.h"
+
 TApplication* Application = nullptr;
+
+namespace {
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The error dialog. It is centred on the screen, not on the window that it
+// interrupts, and its buttons keep the order OK, Cancel on every desktop:
+// some themes (GNOME, macOS) would put Cancel first.
+class ErrorDialog final : public QMessageBox {
+public:
+    ErrorDialog(QScreen* screen, QSize frameExtra)
+        : screen_(screen), frameExtra_(frameExtra)
+    {
+        setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: 0; }"));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            CentreOnScreen();
+    }
+
+private:
+    void CentreOnScreen()
+    {
+        QScreen* screen = screen_ ? screen_.data() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        // Before it is mapped the dialog's frame is unknown; other windows'
+        // frames are the best guess.
+        const QSize outer = size() + frameExtra_;
+        int x = area.x() + (area.width() - outer.width()) / 2;
+        int y = area.y() + (area.height() - outer.height()) / 2;
+        // A dialog larger than the screen keeps its top-left corner visible.
+        x = std::max(x, area.x());
+        y = std::max(y, area.y());
+        move(x, y);
+    }
+
+    QPointer<QScreen> screen_;
+    QSize frameExtra_;
+};
+
+// Ends the process at once, from wherever the call comes (inside a handler,
+// inside the dialog's nested event loop). Output already written is flushed,
+// but no destructor runs: tearing down Qt's global objects while the
+// application object and a nested event loop are still on the stack is not
+// safe, and the windows go with the process anyway.
+[[noreturn]] void EndProcessAtOnce(int exitStatus)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
+}
+
+std::string MessageOf(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const vesk::Exception*>(&error))
+        return known->Message();
+    return error.what();
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings)
     : QApplication(argc, argv), formatSettings_(std::move(formatSettings))
 {
     Application = this;
+    // Only the main window's close ends the event loop, never the closing of
+    // the error dialog or another window.
+    setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication() { Application = nullptr; }
+TApplication::~TApplication()
+{
+    // The forms go first, the last created first, while the application
+    // object still exists.
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        delete form->data();
+    forms_.clear();
+    Application = nullptr;
+}
 
-QString TApplication::Title() { return applicationName(); }
+QString TApplication::Title()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
-void TApplication::Initialize() { initialized_ = true; }
+void TApplication::Initialize()
+{
+    setDesktopFileName(QStringLiteral("pvesk"));
+
+    // The application icon in every size the resources carry; a missing
+    // size is no error.
+    QIcon icon;
+    for (const int size : kIconSizes) {
+        const QString path = QStringLiteral(":/icons/pvesk-%1.png").arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    initialized_ = true;
+}
 
 void TApplication::AdoptForm(QWidget* form)
 {
-    if (!mainForm_)
+    forms_.emplace_back(form);
+    if (!mainForm_) {
         mainForm_ = form;
+        // A main window destroyed while the program runs ends it as well.
+        connect(form, &QObject::destroyed, this, [this] {
+            if (!terminated_)
+                Terminate();
+        });
+    }
 }
 
 int TApplication::Run()
 {
-    if (mainForm_)
+    if (mainForm_ && !terminated_) {
+        mainForm_->setWindowState(mainForm_->windowState()
+                                  & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         mainForm_->show();
+        mainForm_->raise();
+        mainForm_->activateWindow();
+    }
+    if (terminated_)
+        return 0;
     return exec();
 }
 
-void TApplication::HandleException(std::exception_ptr) noexcept {}
-void TApplication::ShowException(const std::exception&) {}
-bool TApplication::notify(QObject* receiver, QEvent* event) { return QApplication::notify(receiver, event); }
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    exit(0);
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    if (!error)
+        return;
+
+    // Step 1: an error while an earlier one is still being handled ends the
+    // process; the dialog still open for the earlier one goes with it.
+    if (AppHandlingException)
+        EndProcessAtOnce(0);
+
+    // Step 2.
+    AppHandlingException = true;
+
+    // After an arithmetic error the floating-point rules start afresh.
+    vesk::PutFloatingPointRulesInForce();
+
+    // Step 3: a pressed mouse button must not keep a control captured
+    // behind the dialog.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+
+    // Step 4: every error but EAbort is shown, also those that are not one
+    // of the program's own kinds, since an error never ends the program by
+    // itself.
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const vesk::EAbort&) {
+        } catch (const std::exception& caught) {
+            ShowException(caught);
+        } catch (...) {
+            ShowException(std::runtime_error("An unknown error occurred"));
+        }
+    } catch (...) {
+        // The dialog itself failed: that is a second error during handling.
+        EndProcessAtOnce(0);
+    }
+
+    // Step 5.
+    AppHandlingException = false;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    // Step 1.
+    if (AppNoExceptionMessages)
+        return;
+    if (!initialized_ || terminated_ || closingDown())
+        return;
+
+    // Steps 2 and 3: the message with its period, then the two lines that
+    // explain the buttons.
+    const QString text = QString::fromStdString(vesk::ErrorDialogText(MessageOf(error)));
+
+    // Step 4: remember who had the activation and the focus.
+    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> focusWidget = QApplication::focusWidget();
+    QScreen* screen = activeWindow ? activeWindow->screen() : QGuiApplication::primaryScreen();
+    const QSize frameExtra = activeWindow ? activeWindow->frameGeometry().size() - activeWindow->size()
+                                          : QSize(0, 0);
+
+    // Step 5: application-modal, so every other window of the program takes
+    // no input while the dialog is open.
+    ErrorDialog box(screen, frameExtra);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(Title());
+    box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    // Escape and the close box stand for Cancel.
+    box.setEscapeButton(cancel);
+    box.exec();
+    const bool answeredOk = box.clickedButton() == ok;
+
+    // Step 7, Cancel: nothing more is shown, the process ends.
+    if (!answeredOk) {
+        AppNoExceptionMessages = true;
+        EndProcessAtOnce(0);
+    }
+
+    // Step 6: the windows take input again; the remembered window and
+    // control get the activation and the focus back. The reason chosen
+    // selects nothing in an edit field.
+    box.hide();
+    if (activeWindow)
+        activeWindow->activateWindow();
+    if (focusWidget)
+        focusWidget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        const bool handled = QApplication::notify(receiver, event);
+        // The main window has agreed to close: that ends the application.
+        if (event->type() == QEvent::Close && event->isAccepted() && !terminated_ && mainForm_
+            && receiver == mainForm_.data())
+            Terminate();
+        return handled;
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "numtext/formatsettings.h"
 
@@ -19,36 +22,47 @@ public:
     // Error capture is on from here: errors escaping event handlers go to
     // HandleException instead of ending the process.
     TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings);
+    // Destroys the forms it owns, the main window among them, before the
+    // application object itself goes.
     ~TApplication() override;
 
     // The separators read once at start-up; never changed afterwards.
     const vesk::TFormatSettings& DefaultFormatSettings() const { return formatSettings_; }
 
-    // The executable's file name without directory and last extension.
+    // The executable's file name without directory and last extension:
+    // "pvesk". Worked out when asked for, never stored or set.
     static QString Title();
 
-    // Sets up the program's presence on the desktop: title, icon.
+    // Sets up the program's presence on the desktop: desktop file name and
+    // the application icon from the resources.
     void Initialize();
     bool Initialized() const { return initialized_; }
 
     // Creates a form owned by the application; the first becomes the main
-    // window. `ref` is set before construction and cleared if it fails.
+    // window. `ref` already points at the form while it is being constructed,
+    // so that code run during construction can reach it, and is cleared if
+    // the construction fails.
     template <class Form, class... Args>
     void CreateForm(Form*& ref, Args&&... args)
     {
-        ref = nullptr;
+        void* storage = ::operator new(sizeof(Form));
+        ref = static_cast<Form*>(storage);
         try {
-            ref = new Form(std::forward<Args>(args)...);
+            ::new (storage) Form(std::forward<Args>(args)...);
         } catch (...) {
             ref = nullptr;
+            ::operator delete(storage);
             throw;
         }
         AdoptForm(ref);
     }
     QWidget* MainForm() const { return mainForm_; }
 
-    // Shows the main window and runs the event loop until it closes.
+    // Shows the main window (normal state, in front, active) and runs the
+    // event loop until the main window closes.
     int Run();
+    // Ends the event loop; closing the main window calls it.
+    void Terminate();
     bool Terminated() const { return terminated_; }
 
     // Runs an event handler the way the platform delivers an event: an error
@@ -64,7 +78,8 @@ public:
     }
 
     // The application-wide error handler: shows the error dialog, returns
-    // after OK, ends the process with status 0 after Cancel.
+    // after OK, ends the process with status 0 after Cancel. A second error
+    // while one is being handled ends the process with status 0 at once.
     void HandleException(std::exception_ptr error) noexcept;
     // Shows the dialog and acts on the answer; only HandleException calls it.
     void ShowException(const std::exception& error);
@@ -72,14 +87,16 @@ public:
     bool AppHandlingException = false;
     bool AppNoExceptionMessages = false;
 
-    // Last guard: no exception may unwind through Qt's own frames.
+    // Last guard: no exception may unwind through Qt's own frames. Also
+    // notices the main window's accepted close.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     void AdoptForm(QWidget* form);
 
     vesk::TFormatSettings formatSettings_;
-    QWidget* mainForm_ = nullptr;
+    QPointer<QWidget> mainForm_;
+    std::vector<QPointer<QWidget>> forms_;
     bool initialized_ = false;
     bool terminated_ = false;
 };

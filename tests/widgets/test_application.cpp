@@ -1,0 +1,865 @@
+// The application object: error capture, the error dialog and its answers,
+// the main window's life, and the exit statuses. Paths that end the process
+// run in a child process: this same executable started with "--child MODE".
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "errors/exceptions.h"
+#include "pvesk/application.h"
+
+namespace {
+
+const vesk::TFormatSettings kGerman{",", "."};
+
+const QString kExplanation = QStringLiteral(
+    "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
+
+constexpr int kPollTries = 300;
+
+// Calls `act` with the error dialog as soon as its nested loop runs. The
+// polling stops when `context` goes, so a dialog that never came cannot be
+// answered in a later test.
+void OnNextDialog(QObject* context, std::function<void(QMessageBox*)> act, int triesLeft = kPollTries)
+{
+    QTimer::singleShot(triesLeft == kPollTries ? 0 : 10, context,
+                       [context, act = std::move(act), triesLeft]() mutable {
+                           if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                               act(box);
+                               return;
+                           }
+                           if (triesLeft > 0)
+                               OnNextDialog(context, std::move(act), triesLeft - 1);
+                       });
+}
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Button texts as the user sees them, from left to right.
+QStringList ButtonsLeftToRight(QMessageBox* box)
+{
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(box, QPoint(0, 0)).x() < b->mapTo(box, QPoint(0, 0)).x();
+    });
+    QStringList texts;
+    for (QAbstractButton* button : buttons)
+        texts << button->text();
+    return texts;
+}
+
+// Sends a key the way the keyboard would: to the control in the dialog that
+// has the focus.
+void PressKey(QMessageBox* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != box)
+        target = box;
+    QTest::keyClick(target, key, modifiers);
+}
+
+void AnswerOk(QMessageBox* box) { PressKey(box, Qt::Key_Return); }
+
+// What the dialog showed while it was open.
+struct DialogSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    bool handlingFlag = false;
+};
+
+void Record(QMessageBox* box, DialogSeen& seen)
+{
+    seen.shown = true;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.textFormat = box->textFormat();
+    seen.handlingFlag = Application->AppHandlingException;
+}
+
+// Hands an error to the application the way the platform does when an
+// event handler fails, records the dialog and answers it with `answer`.
+DialogSeen ShowAndAnswer(const std::function<void()>& failing,
+                         const std::function<void(QMessageBox*)>& answer = AnswerOk)
+{
+    DialogSeen seen;
+    QObject context;
+    OnNextDialog(&context, [&seen, answer](QMessageBox* box) {
+        Record(box, seen);
+        answer(box);
+    });
+    Application->Dispatch(failing);
+    return seen;
+}
+
+// Lets pending timers run, then tells whether any error dialog came up.
+bool AnyDialogWithin(const std::function<void()>& run)
+{
+    bool shown = false;
+    QObject context;
+    OnNextDialog(&context, [&shown](QMessageBox* box) {
+        shown = true;
+        AnswerOk(box);
+    });
+    run();
+    QTest::qWait(100);
+    return shown;
+}
+
+// Fails the way the number conversion fails on a text that is no number.
+[[noreturn]] void RefuseAsFloat(const std::string& text)
+{
+    throw vesk::EConvertError("\"" + text + "\" is an invalid float");
+}
+
+// The errors of the program and of foreign code, each raised as it arises.
+struct ErrorCase {
+    const char* name;
+    std::function<void()> raise;
+    const char* firstLine;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"principal not a number", [] { RefuseAsFloat("12a"); }, "\"12a\" is an invalid float."},
+        {"term not an integer", [] { throw vesk::EConvertError("\"3,5\" is an invalid integer"); }, "\"3,5\" is an invalid integer."},
+    {"term beyond 255", [] { throw vesk::EConvertError("\"300\" is not a term from 0 to 255 years"); }, "\"300\" is not a term from 0 to 255 years."},
+    {"invalid operation", [] { throw vesk::EInvalidOp(); }, "Invalid floating point operation."},
+    {"overflow", [] { throw vesk::EOverflow(); }, "Floating point overflow."},
+    {"division by zero", [] { throw vesk::EDivByZero(); }, "Division by zero."},
+    {"message ending in period",
+     [] {
+         throw vesk::EResNotFound("Form resource TfVesk not found. For resourceless forms CreateNew constructor "
+                                  "must be used. See the global variable RequireDerivedFormResource.");
+     },
+     "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global "
+     "variable RequireDerivedFormResource."},
+    {"message ending in two periods", [] { throw vesk::EConvertError("\"1..\" is an invalid float.."); },
+     "\"1..\" is an invalid float.."},
+    {"message ending in question mark", [] { throw vesk::EConvertError("why?"); }, "why?."},
+    {"empty message", [] { throw vesk::EConvertError(""); }, ""},
+    {"markup shown as typed", [] { RefuseAsFloat("<b>1</b>"); }, "\"<b>1</b>\" is an invalid float."},
+    {"umlaut and euro sign", [] { RefuseAsFloat("1000\xE2\x82\xAC"); },
+     "\"1000\xE2\x82\xAC\" is an invalid float."},
+    {"foreign standard error", [] { throw std::runtime_error("disk full"); }, "disk full."},
+    {"error of no known type", [] { throw 42; }, "An unknown error occurred."},
+};
+
+// A desktop theme that orders dialog buttons the GNOME way, Cancel first.
+class GnomeOrderStyle final : public QProxyStyle {
+public:
+    GnomeOrderStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A small window like the program's: two fields and a button whose click
+// fails through the platform's dispatcher.
+class FailingWindow : public QWidget {
+public:
+    FailingWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        first = new QLineEdit(QStringLiteral("1000"), this);
+        second = new QLineEdit(QStringLiteral("12a"), this);
+        button = new QPushButton(QStringLiteral("Berechnen"), this);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] {
+            Application->Dispatch([this] { RefuseAsFloat(second->text().toStdString()); });
+        });
+        setGeometry(354, 187, 567, 429);
+    }
+    QLineEdit* first;
+    QLineEdit* second;
+    QPushButton* button;
+};
+
+struct ChildRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QStringList lines;
+};
+
+ChildRun RunChild(const QString& mode, const QString& program = QCoreApplication::applicationFilePath(),
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess child;
+    QProcessEnvironment env = environment;
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(program, {QStringLiteral("--child"), mode});
+    ChildRun run;
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        run.crashed = true;
+        return run;
+    }
+    run.crashed = child.exitStatus() != QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    run.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void dialogShowsMessage_data();
+    void dialogShowsMessage();
+    void dialogLayout();
+    void buttonOrderUnderCancelFirstTheme();
+    void answersThatMeanOk_data();
+    void answersThatMeanOk();
+    void focusAndActivationComeBack_data();
+    void focusAndActivationComeBack();
+    void otherWindowsTakeNoInputMeanwhile();
+    void twoFailuresShowTwoDialogs();
+    void abortShowsNothing();
+    void nothingShownAfterCancelFlag();
+    void lastGuardCatchesEventErrors();
+    void titleAndIcon();
+
+    void endingPaths_data();
+    void endingPaths();
+    void titleIsExecutableNameWithoutLastExtension_data();
+    void titleIsExecutableNameWithoutLastExtension();
+    void mainWindowLifecycle();
+    void formCreation();
+    void buttonOrderUnderRealGnomeTheme();
+};
+
+void TestApplication::initTestCase() { Application->Initialize(); }
+
+void TestApplication::init()
+{
+    QVERIFY(!Application->AppHandlingException);
+    QVERIFY(!Application->AppNoExceptionMessages);
+}
+
+void TestApplication::dialogShowsMessage_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(std::size(kErrorCases)); ++row)
+        QTest::newRow(kErrorCases[row].name) << row;
+}
+
+void TestApplication::dialogShowsMessage()
+{
+    QFETCH(int, row);
+    const ErrorCase& error = kErrorCases[row];
+
+    const DialogSeen seen = ShowAndAnswer(error.raise);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QString::fromUtf8(error.firstLine) + kExplanation);
+    QCOMPARE(seen.textFormat, Qt::PlainText);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.title, QStringLiteral("vesk-widget-tests-application"));
+    QVERIFY(seen.handlingFlag);
+    QVERIFY(!Application->AppHandlingException);
+    QVERIFY(!Application->AppNoExceptionMessages);
+}
+
+void TestApplication::dialogLayout()
+{
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QStringList order;
+    QString defaultText, escapeText, focusText;
+    bool okIsDefault = false;
+    QRect dialogFrame;
+    QRect area;
+    bool modal = false;
+    QObject context;
+    OnNextDialog(&context, [&](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        order = ButtonsLeftToRight(box);
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        escapeText = box->escapeButton() ? box->escapeButton()->text() : QString();
+        if (auto* ok = qobject_cast<QPushButton*>(ButtonWithText(box, QStringLiteral("&OK"))))
+            okIsDefault = ok->isDefault();
+        focusText = qobject_cast<QAbstractButton*>(QApplication::focusWidget())
+                        ? static_cast<QAbstractButton*>(QApplication::focusWidget())->text()
+                        : QString();
+        dialogFrame = box->frameGeometry();
+        area = box->screen()->availableGeometry();
+        modal = box->windowModality() == Qt::ApplicationModal;
+        AnswerOk(box);
+    });
+    QTest::mouseClick(window.button, Qt::LeftButton);
+
+    QCOMPARE(order, (QStringList{QStringLiteral("&OK"), QStringLiteral("Cancel")}));
+    QCOMPARE(defaultText, QStringLiteral("&OK"));
+    QVERIFY(okIsDefault);
+    QCOMPARE(escapeText, QStringLiteral("Cancel"));
+    QCOMPARE(focusText, QStringLiteral("&OK"));
+    QVERIFY(modal);
+    // Centred on the screen, not on the window, whose centre lies far to the right.
+    QVERIFY2(qAbs(dialogFrame.center().x() - area.center().x()) <= 4,
+             qPrintable(QStringLiteral("dialog %1,%2 %3x%4").arg(dialogFrame.x()).arg(dialogFrame.y())
+                            .arg(dialogFrame.width()).arg(dialogFrame.height())));
+    QVERIFY(qAbs(dialogFrame.center().y() - area.center().y()) <= 4);
+    QVERIFY(qAbs(window.frameGeometry().center().x() - area.center().x()) > 100);
+}
+
+void TestApplication::buttonOrderUnderCancelFirstTheme()
+{
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(new GnomeOrderStyle);
+
+    // A plain message box follows that theme and puts Cancel first ...
+    QStringList plainOrder;
+    {
+        QObject context;
+        OnNextDialog(&context, [&](QMessageBox* box) {
+            plainOrder = ButtonsLeftToRight(box);
+            box->accept();
+        });
+        QMessageBox plain(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"));
+        plain.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+        plain.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        plain.exec();
+    }
+    // ... the error dialog does not.
+    QStringList errorOrder;
+    ShowAndAnswer([] { throw vesk::EOverflow(); }, [&](QMessageBox* box) {
+        errorOrder = ButtonsLeftToRight(box);
+        AnswerOk(box);
+    });
+
+    QApplication::setStyle(previousStyle);
+    QCOMPARE(plainOrder, (QStringList{QStringLiteral("Cancel"), QStringLiteral("&OK")}));
+    QCOMPARE(errorOrder, (QStringList{QStringLiteral("&OK"), QStringLiteral("Cancel")}));
+}
+
+void TestApplication::answersThatMeanOk_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Return") << 0;
+    QTest::newRow("Enter on the keypad") << 1;
+    QTest::newRow("Space on the focused OK") << 2;
+    QTest::newRow("click on OK") << 3;
+    QTest::newRow("Alt+O") << 4;
+}
+
+void TestApplication::answersThatMeanOk()
+{
+    QFETCH(int, answer);
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const DialogSeen seen = ShowAndAnswer([] { throw vesk::EInvalidOp(); }, [answer](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        switch (answer) {
+        case 0: PressKey(box, Qt::Key_Return); break;
+        case 1: PressKey(box, Qt::Key_Enter, Qt::KeypadModifier); break;
+        case 2: PressKey(box, Qt::Key_Space); break;
+        case 3: QTest::mouseClick(ButtonWithText(box, QStringLiteral("&OK")), Qt::LeftButton); break;
+        case 4: PressKey(box, Qt::Key_O, Qt::AltModifier); break;
+        }
+        // An answer given by animation arrives a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
+    });
+
+    // Returning here at all means the answer was OK: any other ends the process.
+    QVERIFY(seen.shown);
+    QVERIFY(!Application->AppHandlingException);
+}
+
+void TestApplication::focusAndActivationComeBack_data()
+{
+    QTest::addColumn<int>("focused");
+    QTest::newRow("after a click on the button") << 0;
+    QTest::newRow("after Enter with the focus in a field") << 1;
+}
+
+void TestApplication::focusAndActivationComeBack()
+{
+    QFETCH(int, focused);
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    bool windowActiveDuringDialog = true;
+    QObject context;
+    OnNextDialog(&context, [&](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        windowActiveDuringDialog = window.isActiveWindow();
+        AnswerOk(box);
+    });
+    QWidget* expectedFocus = nullptr;
+    if (focused == 0) {
+        QTest::mouseClick(window.button, Qt::LeftButton);
+        expectedFocus = window.button;
+    } else {
+        // The field keeps the focus; the failing handler runs from a key.
+        window.second->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.second);
+        Application->Dispatch([&] { RefuseAsFloat(window.second->text().toStdString()); });
+        expectedFocus = window.second;
+    }
+
+    QVERIFY(!windowActiveDuringDialog);
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), expectedFocus);
+    QCOMPARE(window.first->text(), QStringLiteral("1000"));
+    QCOMPARE(window.second->text(), QStringLiteral("12a"));
+    QVERIFY(!window.second->hasSelectedText());
+}
+
+void TestApplication::otherWindowsTakeNoInputMeanwhile()
+{
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QSignalSpy clicks(window.button, &QPushButton::clicked);
+    ShowAndAnswer([] { throw vesk::EOverflow(); }, [&](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        // A click on the main window's button goes nowhere while the dialog is open.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.button->mapTo(&window, window.button->rect().center()));
+        QTest::qWait(50);
+        AnswerOk(box);
+    });
+    QCOMPARE(clicks.count(), 0);
+
+    // Afterwards the window works as before: the same click fails anew.
+    const DialogSeen again = ShowAndAnswer([&] {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.button->mapTo(&window, window.button->rect().center()));
+    });
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(again.shown);
+    QCOMPARE(again.text, QStringLiteral("\"12a\" is an invalid float.") + kExplanation);
+}
+
+void TestApplication::twoFailuresShowTwoDialogs()
+{
+    const DialogSeen first = ShowAndAnswer([] { throw vesk::EInvalidOp(); });
+    const DialogSeen second = ShowAndAnswer([] { throw vesk::EInvalidOp(); });
+    QVERIFY(first.shown);
+    QVERIFY(second.shown);
+    QCOMPARE(second.text, first.text);
+}
+
+void TestApplication::abortShowsNothing()
+{
+    bool afterAbort = false;
+    QVERIFY(!AnyDialogWithin([&] {
+        Application->Dispatch([] { throw vesk::EAbort(); });
+        afterAbort = !Application->AppHandlingException;
+    }));
+    QVERIFY(afterAbort);
+    // EAbort leaves nothing behind: the next error is shown.
+    QVERIFY(ShowAndAnswer([] { throw vesk::EDivByZero(); }).shown);
+}
+
+void TestApplication::nothingShownAfterCancelFlag()
+{
+    Application->AppNoExceptionMessages = true;
+    const bool shown = AnyDialogWithin([] { Application->Dispatch([] { throw vesk::EDivByZero(); }); });
+    Application->AppNoExceptionMessages = false;
+    QVERIFY(!shown);
+}
+
+namespace {
+// An object whose event handling fails outside any dispatcher of the program.
+class FailingReceiver : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw vesk::EConvertError("\"x\" is an invalid integer");
+        return QObject::event(event);
+    }
+};
+} // namespace
+
+void TestApplication::lastGuardCatchesEventErrors()
+{
+    FailingReceiver receiver;
+    bool delivered = true;
+    const DialogSeen seen = ShowAndAnswer([&] {
+        QEvent event(QEvent::User);
+        delivered = QCoreApplication::sendEvent(&receiver, &event);
+    });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("\"x\" is an invalid integer.") + kExplanation);
+    QVERIFY(!delivered);
+    QVERIFY(!Application->AppHandlingException);
+}
+
+void TestApplication::titleAndIcon()
+{
+    QCOMPARE(TApplication::Title(), QStringLiteral("vesk-widget-tests-application"));
+    // The title is the default: the program never sets a display name.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("vesk-widget-tests-application"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("pvesk"));
+
+    // Every icon size the resources carry, and no other.
+    QList<QSize> expected;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        if (QFile::exists(QStringLiteral(":/icons/pvesk-%1.png").arg(size)))
+            expected << QSize(size, size);
+    if (expected.isEmpty())
+        QSKIP("this build embeds no application icon");
+    QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, expected);
+}
+
+void TestApplication::endingPaths_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("expectedLines");
+
+    const QString convertText = QStringLiteral("\"12a\" is an invalid float.") + QString(kExplanation).replace('\n', '|');
+    QTest::newRow("Cancel ends the program") << "cancel" << 0 << QStringList{"dialog " + convertText};
+    QTest::newRow("Escape ends the program") << "escape" << 0 << QStringList{"dialog " + convertText};
+    QTest::newRow("close box ends the program") << "closebox" << 0 << QStringList{"dialog " + convertText};
+    QTest::newRow("second error while the dialog is open") << "nested" << 0
+                                                            << QStringList{"dialog " + convertText, "second error"};
+    const QString missingLayout = QStringLiteral(
+        "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the "
+        "global variable RequireDerivedFormResource.") + QString(kExplanation).replace('\n', '|');
+    QTest::newRow("start-up failure answered OK") << "startup-ok" << 217
+                                                   << QStringList{"ref cleared", "dialog " + missingLayout};
+    QTest::newRow("start-up failure answered Cancel") << "startup-cancel" << 0
+                                                       << QStringList{"ref cleared", "dialog " + missingLayout};
+    QTest::newRow("start-up failure before Initialize") << "startup-uninitialized" << 217
+                                                         << QStringList{"ref cleared"};
+}
+
+void TestApplication::endingPaths()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, expectedLines);
+
+    const ChildRun run = RunChild(mode);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.lines, expectedLines);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestApplication::titleIsExecutableNameWithoutLastExtension_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no extension") << "pvesk" << "pvesk";
+    QTest::newRow("Windows extension") << "pvesk.exe" << "pvesk";
+    QTest::newRow("only the last extension goes") << "vesk.v2.bin" << "vesk.v2";
+}
+
+void TestApplication::titleIsExecutableNameWithoutLastExtension()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(fileName);
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+
+    const ChildRun run = RunChild(QStringLiteral("title"), copy);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QStringList{"title " + title, "dialog title " + title}));
+}
+
+void TestApplication::mainWindowLifecycle()
+{
+    const ChildRun run = RunChild(QStringLiteral("run-close"));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.lines, (QStringList{"shown visible=1 active=1 normal=1", "run returned terminated=1",
+                                     "no dialog after terminating", "main window destroyed application=1"}));
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestApplication::formCreation()
+{
+    const ChildRun run = RunChild(QStringLiteral("create-form"));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.lines, (QStringList{"reference set during construction=1", "main form is the first=1",
+                                     "second form is not the main form=1", "failed construction clears reference=1",
+                                     "destroyed second", "destroyed first"}));
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestApplication::buttonOrderUnderRealGnomeTheme()
+{
+    // The GNOME theme only exists on a real X server: start a private one.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("no Xvfb on this machine");
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24")});
+    QVERIFY(server.waitForStarted());
+    // The server writes its display number once it accepts connections.
+    QByteArray written;
+    while (!written.contains('\n') && server.waitForReadyRead(10000))
+        written += server.readAllStandardOutput();
+    const QString display = QString::fromLatin1(written).trimmed();
+    QVERIFY(!display.isEmpty());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    env.remove(QStringLiteral("QT_STYLE_OVERRIDE"));
+    const ChildRun run = RunChild(QStringLiteral("button-order"), QCoreApplication::applicationFilePath(), env);
+
+    server.terminate();
+    server.waitForFinished();
+
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QStringList{"theme layout 3", "plain Cancel,&OK", "error dialog &OK,Cancel"}));
+}
+
+// ---- the child process ----
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+void SayDialog(QMessageBox* box)
+{
+    Say(QStringLiteral("dialog ") + QString(box->text()).replace('\n', '|'));
+}
+
+class FailingForm : public QWidget {
+public:
+    static FailingForm* ref;
+    FailingForm()
+    {
+        throw vesk::EResNotFound("Form resource TfVesk not found. For resourceless forms CreateNew constructor must "
+                                 "be used. See the global variable RequireDerivedFormResource.");
+    }
+};
+FailingForm* FailingForm::ref = nullptr;
+
+class RecordingForm : public QWidget {
+public:
+    explicit RecordingForm(RecordingForm** ref, QString name) : name_(std::move(name))
+    {
+        seenSelf = *ref == this;
+    }
+    ~RecordingForm() override { Say(QStringLiteral("destroyed ") + name_); }
+    bool seenSelf = false;
+
+private:
+    QString name_;
+};
+
+// The program's start-up: a failing form, the error passed on, exit 217.
+int StartUp(bool initialize, const std::function<void(QMessageBox*)>& answer)
+{
+    QObject context;
+    OnNextDialog(&context, [answer](QMessageBox* box) {
+        SayDialog(box);
+        answer(box);
+    });
+    try {
+        if (initialize)
+            Application->Initialize();
+        Application->CreateForm(FailingForm::ref);
+        Application->Run();
+    } catch (...) {
+        if (!FailingForm::ref)
+            Say(QStringLiteral("ref cleared"));
+        Application->HandleException(std::current_exception());
+        return 217;
+    }
+    return 0;
+}
+
+// An error in a running window, answered by `answer`. Returning from the
+// dispatch would print a line the parent does not expect.
+int FailInWindow(const std::function<void(QMessageBox*)>& answer)
+{
+    Application->Initialize();
+    FailingWindow window;
+    window.show();
+    (void)QTest::qWaitForWindowActive(&window);
+    QObject context;
+    OnNextDialog(&context, [answer](QMessageBox* box) {
+        SayDialog(box);
+        (void)QTest::qWaitForWindowActive(box);
+        answer(box);
+    });
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    QTest::qWait(500);
+    Say(QStringLiteral("the process went on"));
+    return 3;
+}
+
+int RunChildScenario(const std::string& mode)
+{
+    const auto click = [](const QString& text) {
+        return [text](QMessageBox* box) { QTest::mouseClick(ButtonWithText(box, text), Qt::LeftButton); };
+    };
+    if (mode == "cancel")
+        return FailInWindow(click(QStringLiteral("Cancel")));
+    if (mode == "escape")
+        return FailInWindow([](QMessageBox* box) { PressKey(box, Qt::Key_Escape); });
+    if (mode == "closebox")
+        return FailInWindow([](QMessageBox* box) { box->windowHandle()->close(); });
+    if (mode == "nested")
+        return FailInWindow([](QMessageBox*) {
+            Say(QStringLiteral("second error"));
+            Application->Dispatch([] { throw vesk::EOverflow(); });
+            Say(QStringLiteral("second error returned"));
+        });
+    if (mode == "startup-ok")
+        return StartUp(true, AnswerOk);
+    if (mode == "startup-cancel")
+        return StartUp(true, click(QStringLiteral("Cancel")));
+    if (mode == "startup-uninitialized")
+        return StartUp(false, AnswerOk);
+
+    if (mode == "title") {
+        Application->Initialize();
+        Say(QStringLiteral("title ") + TApplication::Title());
+        QObject context;
+        OnNextDialog(&context, [](QMessageBox* box) {
+            Say(QStringLiteral("dialog title ") + box->windowTitle());
+            AnswerOk(box);
+        });
+        Application->Dispatch([] { throw vesk::EDivByZero(); });
+        return 0;
+    }
+
+    if (mode == "run-close") {
+        Application->Initialize();
+        QWidget* form = nullptr;
+        Application->CreateForm(form);
+        form->setWindowState(Qt::WindowMinimized);
+        QObject::connect(form, &QObject::destroyed, [] {
+            Say(QStringLiteral("main window destroyed application=%1").arg(Application != nullptr));
+        });
+        QTimer::singleShot(0, form, [form] {
+            (void)QTest::qWaitForWindowActive(form);
+            Say(QStringLiteral("shown visible=%1 active=%2 normal=%3")
+                    .arg(form->isVisible())
+                    .arg(form->isActiveWindow())
+                    .arg(form->windowState() == Qt::WindowNoState));
+            form->close();
+        });
+        Application->Run();
+        Say(QStringLiteral("run returned terminated=%1").arg(Application->Terminated()));
+        if (!AnyDialogWithin([] { Application->HandleException(std::make_exception_ptr(vesk::EOverflow())); }))
+            Say(QStringLiteral("no dialog after terminating"));
+        return 0;
+    }
+
+    if (mode == "create-form") {
+        static RecordingForm* first = nullptr;
+        static RecordingForm* second = nullptr;
+        Application->CreateForm(first, &first, QStringLiteral("first"));
+        Application->CreateForm(second, &second, QStringLiteral("second"));
+        Say(QStringLiteral("reference set during construction=%1").arg(first->seenSelf && second->seenSelf));
+        Say(QStringLiteral("main form is the first=%1").arg(Application->MainForm() == first));
+        Say(QStringLiteral("second form is not the main form=%1").arg(Application->MainForm() != second));
+        try {
+            Application->CreateForm(FailingForm::ref);
+        } catch (const vesk::EResNotFound&) {
+        }
+        Say(QStringLiteral("failed construction clears reference=%1").arg(FailingForm::ref == nullptr));
+        return 0;
+    }
+
+    if (mode == "button-order") {
+        Application->Initialize();
+        QDialogButtonBox probe;
+        Say(QStringLiteral("theme layout %1").arg(probe.style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, &probe)));
+        QObject context;
+        OnNextDialog(&context, [](QMessageBox* box) {
+            Say(QStringLiteral("plain ") + ButtonsLeftToRight(box).join(','));
+            box->accept();
+        });
+        QMessageBox plain(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"));
+        plain.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+        plain.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        plain.exec();
+        ShowAndAnswer([] { throw vesk::EOverflow(); }, [](QMessageBox* box) {
+            Say(QStringLiteral("error dialog ") + ButtonsLeftToRight(box).join(','));
+            AnswerOk(box);
+        });
+        return 0;
+    }
+
+    Say(QStringLiteral("unknown mode"));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv, kGerman);
+    if (argc >= 3 && std::string_view(argv[1]) == "--child")
+        return RunChildScenario(argv[2]);
+    TestApplication tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "test_application.moc"
