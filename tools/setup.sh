@@ -14,6 +14,8 @@ packages=(
   locales-all
   # end-to-end tests in a real X server
   xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
+  # ... and reading dialog texts there through the accessibility bus
+  dbus-daemon at-spi2-core python3-gi
   # independent reference checks, benchmarks, leak checks, icon rendering
   python3 hyperfine valgrind heaptrack librsvg2-bin
 )

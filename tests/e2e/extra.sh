@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The program driven through what a user also does: other regional settings,
+# long terms, a resized window, another desktop's theme, a huge paste.
+#
+#   extra.sh CASE PVESK
+#
+#   en-us        en_US.UTF-8: 1000.5 is a principal, 1.000,5 is refused
+#   fr-grouping  fr_FR.UTF-8: the capital 1 040,00 groups with a narrow
+#                no-break space, drawn as a gap, not as a box or a "?"
+#   long-term    term 20 in the window as it opens: rows 1 to 13 show, the
+#                13th cut at the bottom edge
+#   grow         the window enlarged: a press shows more rows and longer bars,
+#                and "Berechnen" is still where it was
+#   shrink-grow  the window shrunk below its table and enlarged again: the
+#                table is painted again in full
+#   gnome        XDG_CURRENT_DESKTOP=GNOME: Enter in a field still does
+#                nothing, Enter on a button still clicks it
+#   paste-1mb    a text of 1 MB pasted into the rate field: a dialog, the
+#                field keeps the text, the program goes on
+E2E_CASE="$1"
+E2E_A11Y=1  # dialog texts are read from the accessibility bus
+source "$(dirname "$0")/lib.sh"
+PVESK="$2"
+
+press() {
+  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
+}
+bars() { python3 "$E2E_DIR/bars.py" "$@"; }
+
+# Mark counts as far as a client area WIDTH pixels wide and HEIGHT high
+# shows them: a mark shows when its cell starts inside, a row when its top does.
+visible_bars() {
+  local width="$1" height="$2"; shift 2
+  local row=0 n cells=$(( (width - 210 + 9) / 10 )) out=()
+  for n in $(bars "$@"); do
+    row=$((row + 1))
+    [ $((20 * row + 150)) -lt "$height" ] || break
+    out+=($(( n < cells ? n : cells )))
+  done
+  echo "${out[*]}"
+}
+
+resize_client() {
+  timeout 5 xdotool windowsize --sync "$WIN" "$1" "$2" >/dev/null 2>&1
+  wait_until 5 client_size_is "$1" "$2" || fail "the client area did not become $1x$2"
+}
+client_size_is() {
+  [ "$(pixels size "$(shot)")" = "$1 $2" ]
+}
+
+e2e_start_x
+
+case "$E2E_CASE" in
+  en-us)
+    e2e_start_pvesk "$PVESK" en_US.UTF-8
+    press 1000.5 4 3
+    expect_marks "$(bars 1000.5 4 3)" "for 1000.5, 4, 3"
+    key Tab Tab
+    typetext 1.000,5
+    key Tab Tab Tab Return
+    expect_dialog '"1.000,5" is an invalid float.'
+    key Return
+    wait_until 5 e2e_is_active "$WIN" || fail "the window is not active again after OK"
+    e2e_expect_running "OK in the dialog"
+    ;;
+  fr-grouping)
+    e2e_start_pvesk "$PVESK" fr_FR.UTF-8
+    press 1000 4 3
+    expect_marks "20 21 22" "for 1000, 4, 3"
+    # Row 1's capital "1 040,00" from x = 150: its ink in columns, split
+    # into runs. The digit 1 comes first; the widest gap between runs must
+    # follow it, where the separator is drawn as blank space.
+    runs="$(pixels runs "$(shot)" 150 210 170 190)"
+    python3 -c '
+import sys
+runs = [tuple(map(int, r.split("-"))) for r in sys.argv[1].split()]
+if len(runs) < 7:
+    sys.exit(f"capital text of row 1 has only {len(runs)} ink runs: {sys.argv[1]}")
+gaps = [b[0] - a[1] - 1 for a, b in zip(runs, runs[1:])]
+if gaps[0] < 2 or gaps[0] <= max(gaps[1:]):
+    sys.exit(f"no separating gap after the first digit: runs {sys.argv[1]}, gaps {gaps}")
+' "$runs" || fail "the grouping of 1 040,00 does not show as a gap"
+    e2e_log "capital text ink runs: $runs"
+    ;;
+  long-term)
+    e2e_start_pvesk "$PVESK"
+    press 1000 4 20
+    expect_marks "$(visible_bars "$CLIENT_W" "$CLIENT_H" 1000 4 20)" "for term 20"
+    shot_file="$(shot)"
+    # Row 13 starts at y = 410 and is cut at 429; nothing shows below it.
+    [ "$(pixels ink "$shot_file" 50 410 70 429)" -gt 0 ] || fail "row 13 shows no year"
+    ;;
+  grow)
+    e2e_start_pvesk "$PVESK"
+    resize_client 800 900
+    typetext 1000; key Tab; typetext 4; key Tab; typetext 30
+    # A click on "Berechnen" only works if the button stayed in its place.
+    click_at "$BERECHNEN_X" "$BERECHNEN_Y"
+    expect_marks "$(visible_bars 800 900 1000 4 30)" "for term 30 in an 800x900 window"
+    ;;
+  shrink-grow)
+    e2e_start_pvesk "$PVESK"
+    press 1000 4 3
+    expect_marks "20 21 22" "for 1000, 4, 3"
+    resize_client 300 180
+    resize_client "$CLIENT_W" "$CLIENT_H"
+    expect_marks "20 21 22" "after shrinking and enlarging again"
+    ;;
+  gnome)
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8 XDG_CURRENT_DESKTOP=GNOME
+    typetext 1000; key Tab; typetext 4; key Tab; typetext 3
+    key Return
+    e2e_expect_running "Enter in e_lz"
+    expect_marks "" "after Enter in a field"
+    key Tab Return
+    expect_marks "20 21 22" "after Enter on Berechnen"
+    key Tab Return
+    e2e_expect_exit 0
+    ;;
+  paste-1mb)
+    e2e_start_pvesk "$PVESK"
+    big="$E2E_TMP/big.txt"
+    python3 -c 'import sys; sys.stdout.write("1" * (1 << 20) + "x")' >"$big"
+    xclip -i -selection clipboard -quiet "$big" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    key Tab
+    key ctrl+a ctrl+v
+    key Tab Tab Return
+    e2e_find_dialog
+    e2e_log "dialog shown for the 1 MB rate text"
+    key Return
+    wait_until 10 e2e_is_active "$WIN" || fail "the window is not active again after OK"
+    e2e_expect_running "OK after the 1 MB text"
+    key Tab Tab Tab
+    text="$(field_text)"
+    [ "${#text}" -eq $(((1 << 20) + 1)) ] || fail "the rate field holds ${#text} characters, expected $(((1 << 20) + 1))"
+    ;;
+  *)
+    fail "unknown case $E2E_CASE"
+    ;;
+esac
+
+e2e_log "passed"

@@ -1,0 +1,329 @@
+# Harness for the end-to-end tests, sourced by every script in this folder.
+#
+# Each script gets its own X server (Xvfb on a free display), openbox as its
+# window manager and its own temporary folder; everything it started is ended
+# on exit. Every wait is bounded. A failure prints a clear message, saves
+# screenshots to a folder that is kept, and exits 1. Missing tools exit 77,
+# which CTest reports as skipped.
+
+set -u -o pipefail
+
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+E2E_NAME="$(basename "$0" .sh)${E2E_CASE:+-$E2E_CASE}"
+
+# Pixel positions of the window's layout, in client coordinates.
+readonly CLIENT_W=567 CLIENT_H=429
+readonly CLOSE_BUTTON_X=$((321 + 119 / 2)) CLOSE_BUTTON_Y=$((129 + 33 / 2))
+readonly BERECHNEN_X=$((322 + 120 / 2)) BERECHNEN_Y=$((48 + 32 / 2))
+readonly GK_X=$((184 + 94 / 2)) GK_Y=$((49 + 32 / 2))
+readonly ZS_X=$((186 + 94 / 2)) ZS_Y=$((89 + 32 / 2))
+readonly LZ_X=$((184 + 94 / 2)) LZ_Y=$((129 + 32 / 2))
+
+# How long to let the program react before checking that nothing happened.
+readonly SETTLE=0.6
+
+E2E_PIDS=()        # processes this script started, ended on exit
+PVESK_PID=""
+PVESK_BIN=""
+WIN=""             # the main window's client window id
+E2E_TMP=""
+E2E_KEEP=""        # folder for screenshots of failures, kept after exit
+
+e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*"; }
+
+# Saves a screenshot of the whole screen and of the main window (when it is
+# still there) and prints where they are.
+e2e_snapshot() {
+  local tag="$1"
+  [ -n "${DISPLAY:-}" ] || return 0
+  if [ -z "$E2E_KEEP" ]; then
+    E2E_KEEP="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e-$E2E_NAME-XXXXXX")"
+  fi
+  timeout 10 import -window root "$E2E_KEEP/$tag-screen.png" 2>/dev/null
+  if [ -n "$WIN" ]; then
+    timeout 10 import -window "$WIN" "$E2E_KEEP/$tag-window.png" 2>/dev/null
+  fi
+  [ -n "$E2E_TMP" ] && cp "$E2E_TMP"/*.log "$E2E_KEEP"/ 2>/dev/null
+  printf '[%s] screenshots and logs: %s\n' "$E2E_NAME" "$E2E_KEEP" >&2
+}
+
+fail() {
+  printf '[%s] FAIL: %s\n' "$E2E_NAME" "$*" >&2
+  e2e_snapshot failure
+  if [ -n "$E2E_TMP" ] && [ -s "$E2E_TMP/pvesk.log" ]; then
+    printf '[%s] program output:\n' "$E2E_NAME" >&2
+    tail -n 20 "$E2E_TMP/pvesk.log" >&2
+  fi
+  # Inside $(...) end the script itself too; its exit trap cleans up.
+  [ "$BASH_SUBSHELL" -gt 0 ] && kill -TERM $$
+  exit 1
+}
+
+skip() {
+  printf '[%s] SKIP: %s\n' "$E2E_NAME" "$*" >&2
+  exit 77
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
+  done
+  [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+}
+
+# Polls COMMAND... every 0.1 s until it succeeds or SECONDS have passed.
+wait_until() {
+  local seconds="$1"; shift
+  local tries=$(( ${seconds%.*} * 10 ))
+  local i
+  for ((i = 0; i <= tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on a free display, then openbox, and waits until openbox owns
+# the window manager's place. Exports DISPLAY.
+e2e_start_x() {
+  local tool
+  for tool in Xvfb openbox xdotool xprop xwininfo import xclip wmctrl python3 timeout; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (tools/setup.sh installs it)"
+  done
+  E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e-run-XXXXXX")"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM
+
+  mkdir -m 700 "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config"
+  # Nothing of the user's desktop leaks in: own home, settings, no session bus.
+  export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID
+  unset KDE_FULL_SESSION WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
+  export QT_QPA_PLATFORM=xcb
+
+  : >"$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_until 10 grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start (see xvfb.log)"
+  export DISPLAY=":$(tr -dc '0-9' <"$E2E_TMP/display")"
+
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_until 10 e2e_wm_running || fail "openbox did not take the window manager's place"
+
+  if [ -n "${E2E_A11Y:-}" ]; then
+    e2e_start_a11y
+  fi
+}
+
+# A session bus of this test's own, on which the program's accessibility
+# bridge publishes what its windows say; the bus starts the AT-SPI launcher
+# itself when asked. Dialog texts are read there, as a screen reader reads them.
+e2e_start_a11y() {
+  command -v dbus-daemon >/dev/null 2>&1 || skip "dbus-daemon is not installed (tools/setup.sh installs it)"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed (tools/setup.sh installs it)"
+  /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || skip "python3-gi is not installed (tools/setup.sh installs it)"
+  : >"$E2E_TMP/bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_until 5 grep -q unix: "$E2E_TMP/bus" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_TMP/bus")"
+  export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+a11y() { timeout 10 /usr/bin/python3 "$E2E_DIR/a11y.py" "$@" 2>/dev/null; }
+
+e2e_wm_running() {
+  timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Starts BINARY (default: the one given to the script) under LOCALE
+# (default de_DE.UTF-8) with extra environment assignments after it, e.g.
+#   e2e_start_pvesk "$PVESK" en_US.UTF-8 XDG_CURRENT_DESKTOP=GNOME
+e2e_launch() {
+  local bin="$1" locale="${2:-de_DE.UTF-8}"
+  shift 2 || shift $#
+  PVESK_BIN="$bin"
+  env LC_ALL="$locale" LANG="$locale" "$@" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
+  PVESK_PID=$!
+  E2E_PIDS+=("$PVESK_PID")
+}
+
+# Finds the first visible window whose name matches the regular expression,
+# waiting up to SECONDS (default 10). Prints its id.
+e2e_find_window() {
+  local pattern="$1" seconds="${2:-10}"
+  timeout "$seconds" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1
+}
+
+# Starts the program and waits for its window "VESK", activated, with the
+# keyboard focus in it. Sets WIN.
+e2e_start_pvesk() {
+  e2e_launch "$@"
+  WIN="$(e2e_find_window '^VESK$' 15)"
+  [ -n "$WIN" ] || fail "no visible window named VESK appeared within 15 s"
+  e2e_activate "$WIN"
+}
+
+e2e_activate() {
+  local win="$1"
+  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  wait_until 5 e2e_is_active "$win" || fail "window $win did not become active"
+}
+
+e2e_is_active() {
+  [ "$(timeout 2 xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+e2e_running() { kill -0 "$PVESK_PID" 2>/dev/null; }
+
+# Waits up to SECONDS for the program to end and checks its exit status.
+e2e_expect_exit() {
+  local expected="$1" seconds="${2:-10}" status
+  wait_until "$seconds" e2e_not_running || fail "the program still runs $seconds s after it should have ended"
+  wait "$PVESK_PID"
+  status=$?
+  [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+  e2e_log "program ended with exit status $status"
+  WIN=""
+}
+
+e2e_not_running() { ! e2e_running; }
+
+e2e_expect_running() {
+  sleep "$SETTLE"
+  e2e_running || { wait "$PVESK_PID"; fail "the program ended (exit status $?) after $1"; }
+}
+
+key() { timeout 5 xdotool key --clearmodifiers --delay 30 "$@" || fail "xdotool key $* failed"; }
+typetext() { timeout 10 xdotool type --clearmodifiers --delay 30 -- "$1" || fail "xdotool type failed"; }
+
+# Clicks at client coordinates of the main window.
+click_at() {
+  timeout 5 xdotool mousemove --window "$WIN" --sync "$1" "$2" click 1 || fail "click at $1,$2 failed"
+}
+
+# Reads the clipboard; empty when nobody owns it.
+clipboard() { timeout 3 xclip -o -selection clipboard 2>/dev/null; }
+
+# Puts a marker on the clipboard, so that a later copy is seen to arrive.
+# xclip keeps serving it in the foreground until another client takes over.
+clipboard_mark() {
+  printf '%s' "$1" | xclip -i -selection clipboard -quiet >/dev/null 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_until 3 clipboard_is "$1" || fail "could not set the clipboard"
+}
+
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+clipboard_is_not() { [ "$(clipboard)" != "$1" ]; }
+
+# The text of the focused edit field, read as a user would: Ctrl+A, Ctrl+C.
+field_text() {
+  clipboard_mark "@@vesk-e2e-marker@@"
+  key ctrl+a ctrl+c
+  wait_until 3 clipboard_is_not "@@vesk-e2e-marker@@" || fail "Ctrl+A, Ctrl+C copied nothing"
+  clipboard
+}
+
+expect_field() {
+  local name="$1" expected="$2" actual
+  actual="$(field_text)"
+  [ "$actual" = "$expected" ] || fail "field $name reads \"$actual\", expected \"$expected\""
+}
+
+# Screenshot of the main window's client area as a binary PPM; prints its path.
+SHOT_N=0
+shot() {
+  SHOT_N=$((SHOT_N + 1))
+  local file="$E2E_TMP/shot-$SHOT_N.ppm"
+  timeout 10 import -window "${1:-$WIN}" -depth 8 "$file" 2>/dev/null || fail "import could not capture the window"
+  printf '%s\n' "$file"
+}
+
+pixels() { python3 "$E2E_DIR/pixels.py" "$@"; }
+
+# Mark counts of rows 1..N in a fresh screenshot, space-separated.
+row_marks() { pixels marks "$(shot)" "$1"; }
+
+# Waits until the first N rows show the expected mark counts, e.g.
+#   expect_marks "20 21 22" "after the press"
+# The row after the last expected one must be empty.
+expect_marks() {
+  local expected="$1" what="$2" n actual
+  n=$(($(wc -w <<<"$expected") + 1))
+  expected="${expected:+$expected }0"
+  for _ in $(seq 1 25); do
+    actual="$(row_marks "$n")"
+    [ "$actual" = "$expected" ] && { e2e_log "marks per row $what: $expected"; return 0; }
+    sleep 0.2
+  done
+  fail "marks per row $what: \"$actual\", expected \"$expected\""
+}
+
+# Saves a PNG of the window to FILE.
+save_png() {
+  timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "could not save a screenshot to $1"
+}
+
+# Waits for the error dialog titled TITLE (default: the program file's name).
+# Sets DLG.
+DLG=""
+e2e_find_dialog() {
+  local title="${1:-$(basename "$PVESK_BIN")}"
+  DLG="$(e2e_find_window "^${title}\$" 10)"
+  [ -n "$DLG" ] || fail "no dialog titled \"$title\" appeared"
+  wait_until 5 e2e_is_active "$DLG" || fail "the dialog did not become active"
+}
+
+# The dialog's text, and its buttons from left to right, as the
+# accessibility bus tells them. Qt publishes a new window a moment after it
+# is shown, so both poll.
+dialog_text() {
+  local app title
+  app="$(basename "$PVESK_BIN")"; title="${1:-$app}"
+  wait_until 5 a11y texts "$app" "$title" >/dev/null || fail "the dialog \"$title\" is not on the accessibility bus"
+  a11y texts "$app" "$title"
+}
+dialog_buttons() {
+  local app title
+  app="$(basename "$PVESK_BIN")"; title="${1:-$app}"
+  wait_until 5 a11y buttons "$app" "$title" >/dev/null || fail "the dialog \"$title\" is not on the accessibility bus"
+  a11y buttons "$app" "$title" | tr '\n' ' ' | sed 's/ $//'
+}
+
+# Checks that the dialog shows MESSAGE as its first line, then the two
+# fixed lines.
+expect_dialog() {
+  local message="$1" text buttons
+  e2e_find_dialog "${2:-}"
+  text="$(dialog_text "${2:-}")" || exit 1
+  grep -qxF -- "$message" <<<"$text" ||
+    fail "dialog text lacks the line '$message'; it reads:
+$text"
+  grep -qxF "Press OK to ignore and risk data corruption." <<<"$text" ||
+    fail "dialog text lacks the OK line; it reads:
+$text"
+  grep -qxF "Press Cancel to kill the program." <<<"$text" ||
+    fail "dialog text lacks the Cancel line; it reads:
+$text"
+  # The message, an empty line, then the two fixed lines.
+  python3 -c '
+import sys
+m, lines = sys.argv[1], sys.argv[2].split("\n")
+want = [m, "", "Press OK to ignore and risk data corruption.", "Press Cancel to kill the program."]
+sys.exit(0 if m in lines and lines[lines.index(m):lines.index(m) + 4] == want else 1)
+' "$message" "$text" || fail "dialog text is not the message and the two lines below it; it reads:
+$text"
+  buttons="$(dialog_buttons "${2:-}")" || exit 1
+  [ "$buttons" = "OK Cancel" ] || fail "the dialog's buttons from left to right are \"$buttons\", expected \"OK Cancel\""
+  e2e_log "dialog shows: $message"
+}

@@ -1,0 +1,101 @@
+"""Reads what the window shows from a screenshot of its client area.
+
+A screenshot is a binary PPM (P6, 8 bits per channel), as `import -depth 8
+shot.ppm` writes it. Text is dark on a light background; a pixel counts as
+ink when its luminance is below INK.
+
+  pixels.py marks SHOT N           mark counts of rows 1..N, space-separated
+  pixels.py ink SHOT X0 Y0 X1 Y1   number of ink pixels in [X0,X1) x [Y0,Y1)
+  pixels.py runs SHOT X0 X1 Y0 Y1  columns with ink in [X0,X1) x [Y0,Y1), as
+                                   runs "first-last" of adjacent columns
+  pixels.py size SHOT              width and height
+"""
+
+import sys
+
+INK = 110            # luminance below this is ink (0..255)
+MARK_MIN_INK = 3     # a cell with at least this many ink pixels holds a mark
+ROW_HEIGHT = 20      # rows are 20 pixels apart, starting at y = 170
+FIRST_MARK_X = 210   # marks are 10 pixels apart, starting at x = 210
+MARK_PITCH = 10
+
+
+class Shot:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise SystemExit(f"{path}: not an 8-bit binary PPM")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        pixels = data[pos + 1:]
+        self.ink = bytearray(self.width * self.height)
+        for i in range(self.width * self.height):
+            r, g, b = pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]
+            if 299 * r + 587 * g + 114 * b < INK * 1000:
+                self.ink[i] = 1
+
+    def count(self, x0, y0, x1, y1):
+        x0, y0 = max(x0, 0), max(y0, 0)
+        x1, y1 = min(x1, self.width), min(y1, self.height)
+        return sum(sum(self.ink[y * self.width + x0:y * self.width + x1]) for y in range(y0, y1))
+
+    def inked_columns(self, x0, x1, y0, y1):
+        return [x for x in range(max(x0, 0), min(x1, self.width)) if self.count(x, y0, x + 1, y1)]
+
+
+def row_marks(shot, row):
+    """The number of adjacent marks from the first one on; "N?" when ink
+    follows a gap, so that a broken bar is not taken for a short one."""
+    y0 = ROW_HEIGHT * row + 150
+    cells = []
+    x = FIRST_MARK_X
+    while x < shot.width:
+        cells.append(shot.count(x, y0, x + MARK_PITCH, y0 + ROW_HEIGHT) >= MARK_MIN_INK)
+        x += MARK_PITCH
+    n = 0
+    while n < len(cells) and cells[n]:
+        n += 1
+    return f"{n}?" if any(cells[n:]) else str(n)
+
+
+def runs(columns):
+    out = []
+    for x in columns:
+        if out and out[-1][1] == x - 1:
+            out[-1][1] = x
+        else:
+            out.append([x, x])
+    return " ".join(f"{a}-{b}" for a, b in out)
+
+
+def main(argv):
+    if len(argv) < 3:
+        raise SystemExit(__doc__)
+    cmd, shot = argv[1], Shot(argv[2])
+    nums = [int(a) for a in argv[3:]]
+    if cmd == "marks":
+        print(" ".join(row_marks(shot, row) for row in range(1, nums[0] + 1)))
+    elif cmd == "ink":
+        print(shot.count(*nums))
+    elif cmd == "runs":
+        print(runs(shot.inked_columns(*nums)))
+    elif cmd == "size":
+        print(shot.width, shot.height)
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

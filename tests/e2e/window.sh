@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The main window as a user meets it under German regional settings: where it
+# opens, its caption and class, a press typed on the keyboard and the bars it
+# draws, the bars after minimising and restoring, and the keys that must leave
+# the program and its fields alone.
+#
+#   window.sh PVESK
+source "$(dirname "$0")/lib.sh"
+PVESK="$1"
+
+e2e_start_x
+e2e_start_pvesk "$PVESK" de_DE.UTF-8
+
+# --- where the window opens, its size, caption and class ---
+# The outer frame's top-left corner is the designed position; xwininfo gives
+# the client's absolute origin and the frame extents how far the frame reaches.
+client_geometry() {
+  timeout 5 xwininfo -id "$WIN" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }'
+}
+frame_extents() {
+  # left, right, top, bottom
+  timeout 5 xprop -id "$WIN" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ','
+}
+outer_origin() {
+  local x y w h l r t b
+  read -r x y w h <<<"$(client_geometry)"
+  read -r l r t b <<<"$(frame_extents)"
+  [ -n "${b:-}" ] || return 1
+  echo "$((x - l)) $((y - t)) $w $h"
+}
+at_designed_place() { [ "$(outer_origin)" = "354 187 567 429" ]; }
+wait_until 3 at_designed_place ||
+  fail "outer corner and client size are \"$(outer_origin)\", expected \"354 187 567 429\" (frame extents: $(frame_extents))"
+e2e_log "frame at 354,187, client 567x429"
+
+wm_name="$(timeout 5 xprop -id "$WIN" WM_NAME)"
+[ "$wm_name" = 'WM_NAME(STRING) = "VESK"' ] || [ "$wm_name" = 'WM_NAME(UTF8_STRING) = "VESK"' ] ||
+  fail "WM_NAME is: $wm_name"
+net_wm_name="$(timeout 5 xprop -id "$WIN" _NET_WM_NAME)"
+[ "$net_wm_name" = '_NET_WM_NAME(UTF8_STRING) = "VESK"' ] || fail "_NET_WM_NAME is: $net_wm_name"
+wm_class="$(timeout 5 xprop -id "$WIN" WM_CLASS)"
+grep -q '"pvesk"' <<<"$wm_class" || fail "WM_CLASS lacks \"pvesk\": $wm_class"
+state="$(timeout 5 xprop -id "$WIN" _NET_WM_STATE)"
+grep -Eq 'HIDDEN|MAXIMIZED' <<<"$state" && fail "the window does not start in its normal state: $state"
+e2e_log "caption VESK, $wm_class"
+
+# --- a press typed as a user types it ---
+# The focus starts in the principal field with its "0" selected, and Tab
+# selects the next field's "0", so typing replaces each of them. The last Tab
+# reaches "Berechnen", and Enter on it computes.
+typetext 1000; key Tab; typetext 4; key Tab; typetext 3; key Tab Return
+expect_marks "20 21 22" "after 1000, 4, 3"
+if [ -n "${VESK_SCREENSHOT:-}" ]; then
+  save_png "$VESK_SCREENSHOT"
+  e2e_log "screenshot saved to $VESK_SCREENSHOT"
+fi
+
+# The year, interest and capital texts stand left of the bars in each row.
+shot_file="$(shot)"
+for row in 1 2 3; do
+  y=$((20 * row + 150))
+  for column in 50 100 150; do
+    ink="$(pixels ink "$shot_file" "$column" "$y" $((column + 8)) $((y + 20)))"
+    [ "$ink" -gt 0 ] || fail "row $row shows no text at x = $column"
+  done
+done
+[ "$(pixels ink "$shot_file" 40 230 567 250)" -eq 0 ] || fail "something is drawn in row 4"
+
+# --- minimise and restore: the table is painted again ---
+timeout 5 xdotool windowminimize --sync "$WIN" || fail "could not minimise the window"
+wait_until 5 bash -c "xprop -id $WIN _NET_WM_STATE | grep -q HIDDEN" || fail "the window did not minimise"
+e2e_activate "$WIN"
+expect_marks "20 21 22" "after minimising and restoring"
+
+# --- the fields, read back with Ctrl+A, Ctrl+C ---
+# The focus is on "Berechnen"; Tab goes on to Close, then round to the
+# principal field and on through the other two.
+key Tab Tab
+expect_field e_gk 1000
+key Tab
+expect_field e_zs 4
+key Tab
+expect_field e_lz 3
+
+# --- Enter and Escape in a field do nothing ---
+# The term field now says 2: a calculation would draw two rows instead of three.
+typetext 2
+for field in e_lz e_zs e_gk; do
+  key Return
+  e2e_expect_running "Enter in $field"
+  key Escape
+  e2e_expect_running "Escape in $field"
+  key shift+Tab
+done
+expect_marks "20 21 22" "after Enter and Escape in the fields"
+# shift+Tab three times from e_lz went e_zs, e_gk, then round to Close.
+key Tab
+expect_field e_gk 1000
+key Tab
+expect_field e_zs 4
+key Tab
+expect_field e_lz 2
+
+# Escape on the two buttons does nothing either.
+key Tab Escape Tab Escape
+e2e_expect_running "Escape on the buttons"
+
+# --- C typed in a field is a letter ---
+key Tab
+key End
+typetext c
+e2e_expect_running "c typed in e_gk"
+expect_field e_gk 1000c
+key End BackSpace
+expect_field e_gk 1000
+
+# Enter on "Berechnen" computes with the term now at 2.
+key Tab Tab Tab Return
+expect_marks "20 21" "after a second press with term 2"
+e2e_expect_running "the second press"
+
+e2e_log "passed"
