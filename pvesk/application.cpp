@@ -89,6 +89,28 @@ std::string MessageOf(const std::exception& error)
     return error.what();
 }
 
+// A message quotes the field text, and a field can hold megabytes: a dialog
+// taller than the screen would hide its buttons. A message longer than
+// kLongestShownMessage characters keeps its beginning and its end, which
+// says what was wrong, and loses its middle.
+constexpr qsizetype kLongestShownMessage = 400;
+constexpr qsizetype kShownHead = 300;
+constexpr qsizetype kShownTail = 80;
+
+QString ShownMessage(const std::string& message)
+{
+    const QString whole = QString::fromStdString(message);
+    if (whole.size() <= kLongestShownMessage)
+        return whole;
+    qsizetype head = kShownHead;
+    if (whole.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tailStart = whole.size() - kShownTail;
+    if (whole.at(tailStart).isLowSurrogate())
+        ++tailStart;
+    return whole.left(head) + QChar(0x2026) + whole.mid(tailStart);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings)
@@ -218,7 +240,8 @@ void TApplication::ShowException(const std::exception& error)
 
     // Steps 2 and 3: the message with its period, then the two lines that
     // explain the buttons.
-    const QString text = QString::fromStdString(vesk::ErrorDialogText(MessageOf(error)));
+    const QString text =
+        QString::fromStdString(vesk::ErrorDialogText(ShownMessage(MessageOf(error)).toStdString()));
 
     // Step 4: remember who had the activation and the focus.
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();

@@ -250,6 +250,8 @@ private slots:
 
     void dialogShowsMessage_data();
     void dialogShowsMessage();
+    void longMessageKeepsBeginningAndEnd_data();
+    void longMessageKeepsBeginningAndEnd();
     void dialogLayout();
     void buttonOrderUnderCancelFirstTheme();
     void answersThatMeanOk_data();
@@ -302,6 +304,45 @@ void TestApplication::dialogShowsMessage()
     QVERIFY(seen.handlingFlag);
     QVERIFY(!Application->AppHandlingException);
     QVERIFY(!Application->AppNoExceptionMessages);
+}
+
+void TestApplication::longMessageKeepsBeginningAndEnd_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("firstLine");
+
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString ellipsis(QChar(0x2026));
+    const QString a(300, 'a');
+
+    QTest::newRow("400 characters shown whole") << QString(399, 'a') + 'z' << QString(399, 'a') + "z.";
+    QTest::newRow("401 characters lose their middle")
+        << a + QString(21, 'b') + QString(80, 'c') << a + ellipsis + QString(80, 'c') + '.';
+    QTest::newRow("1 MB pasted into a field")
+        << '"' + QString(1 << 20, 'x') + "\" is an invalid float"
+        << '"' + QString(299, 'x') + ellipsis + QString(59, 'x') + "\" is an invalid float.";
+    QTest::newRow("no half character before the cut")
+        << QString(299, 'a') + emoji + QString(200, 'b') << QString(299, 'a') + ellipsis + QString(80, 'b') + '.';
+    QTest::newRow("no half character after the cut")
+        << QString(400, 'a') + emoji + QString(79, 'b') << a + ellipsis + QString(79, 'b') + '.';
+}
+
+void TestApplication::longMessageKeepsBeginningAndEnd()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, firstLine);
+
+    bool fitsScreen = false;
+    const DialogSeen seen = ShowAndAnswer([&] { throw vesk::EConvertError(message.toStdString()); },
+                                          [&](QMessageBox* box) {
+                                              fitsScreen = box->screen()->availableGeometry().contains(
+                                                  box->frameGeometry().adjusted(4, 4, -4, -4));
+                                              AnswerOk(box);
+                                          });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, firstLine + kExplanation);
+    // The buttons stay on the screen.
+    QVERIFY(fitsScreen);
 }
 
 void TestApplication::dialogLayout()
