@@ -43,6 +43,19 @@ bool ClickAccessKey(QWidget* window, QChar letter)
     return false;
 }
 
+bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (chord != Qt::AltModifier)
+        return false;
+    QChar letter;
+    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        letter = QChar(u'a' + (event->key() - Qt::Key_A));
+    else if (event->text().size() == 1)
+        letter = event->text()[0];
+    return ClickAccessKey(window, letter);
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void TEdit::focusInEvent(QFocusEvent* event)
@@ -89,7 +102,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void TEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (IsEnter(event->key()) || event->key() == Qt::Key_Escape) {
+    if (IsEnter(event->key()) || event->key() == Qt::Key_Escape || HandleAltAccessKey(window(), event)) {
         event->accept();
         return;
     }
@@ -124,7 +137,7 @@ void TButton::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape || HandleAltAccessKey(window(), event)) {
         event->accept();
         return;
     }

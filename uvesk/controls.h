@@ -69,6 +69,11 @@ private:
     QString kind_ = QStringLiteral("bkCustom");
 };
 
+// Alt with a letter clicks the button whose access key it is, whatever its
+// case; plain Alt+letter is usually caught as a shortcut before this runs.
+// Returns whether the key was used.
+bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event);
+
 // Clicks the enabled, visible button in `window` whose access key ("&C" in its
 // text) is `letter`, compared without regard to case. Returns whether one was
 // clicked.

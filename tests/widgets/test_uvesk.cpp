@@ -1,0 +1,956 @@
+// The main window on the offscreen platform: its stored layout, its keys and
+// mouse, and the table drawn onto it.
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/exceptions.h"
+#include "interest/checkedfloat.h"
+#include "pvesk/application.h"
+#include "uvesk/uvesk.h"
+
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+const vesk::TFormatSettings kGerman{",", "."};
+const QColor kBackground(0x30, 0x70, 0xb0);
+const QColor kInk(0xc0, 0x00, 0x00);
+
+// How each control sizes itself.
+enum class TSizing { FitsText, FitsFontHeight, Fixed };
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSizing)
+
+namespace {
+
+// A pixel of the window's own surface where nothing is drawn.
+bool IsBackground(const QImage& image, int x, int y, QRgb background)
+{
+    return image.pixel(x, y) == background;
+}
+
+// Text in kInk on white: red stays high, green and blue fall with coverage.
+bool IsInk(QRgb pixel) { return qRed(pixel) >= 0xc0 && qGreen(pixel) < 0x80 && qBlue(pixel) < 0x80; }
+
+// The number of "#" marks drawn in the row at `y`, found by looking for ink
+// in the box of each mark position from the first to the window's edge; also
+// tells whether they are the first `count` positions without a gap.
+struct TMarkCount {
+    int count = 0;
+    bool fromFirstWithoutGap = true;
+};
+
+TMarkCount CountMarks(const QImage& image, int y, int lineHeight, int markWidth)
+{
+    TMarkCount result;
+    bool gapSeen = false;
+    for (int J = 1; 200 + 10 * J < image.width(); ++J) {
+        const int left = 200 + 10 * J;
+        bool inked = false;
+        for (int x = left; x < std::min({left + markWidth, left + 10, image.width()}) && !inked; ++x)
+            for (int row = y; row < std::min(y + lineHeight, image.height()) && !inked; ++row)
+                inked = IsInk(image.pixel(x, row));
+        if (inked) {
+            ++result.count;
+            if (gapSeen)
+                result.fromFirstWithoutGap = false;
+        } else {
+            gapSeen = true;
+        }
+    }
+    return result;
+}
+
+std::vector<TDrawing> ExampleDrawings()
+{
+    struct TRow {
+        const char* year;
+        const char* interest;
+        const char* capital;
+        int marks;
+    };
+    const TRow rows[] = {
+        {"1", "40,00", "1.040,00", 20},
+        {"2", "41,60", "1.081,60", 21},
+        {"3", "43,26", "1.124,86", 22},
+    };
+    std::vector<TDrawing> drawings;
+    int I = 1;
+    for (const TRow& row : rows) {
+        const int Y = 20 * I + 150;
+        drawings.push_back({50, Y, row.year});
+        drawings.push_back({100, Y, row.interest});
+        drawings.push_back({150, Y, row.capital});
+        for (int J = 1; J <= row.marks; ++J)
+            drawings.push_back({200 + 10 * J, Y, "#"});
+        ++I;
+    }
+    return drawings;
+}
+
+} // namespace
+
+class TestUvesk : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfVesk> window_;
+
+    // A new main window, shown and active, as the program starts it. With
+    // `markedColours` its background and text colours are ones that no mix
+    // of white and text colour can give, so that pixels tell them apart.
+    TfVesk* ShowWindow(bool markedColours = false)
+    {
+        window_ = std::make_unique<TfVesk>(kGerman);
+        if (markedColours) {
+            QPalette palette = window_->palette();
+            palette.setColor(QPalette::Window, kBackground);
+            palette.setColor(QPalette::ButtonText, kInk);
+            window_->setPalette(palette);
+        }
+        window_->show();
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qFatal("the main window did not become active");
+        return window_.get();
+    }
+
+    QWidget* Control(const char* name) const { return window_->findChild<QWidget*>(QLatin1String(name)); }
+
+    void EnterExample()
+    {
+        window_->e_gk->setText("1000");
+        window_->e_zs->setText("4");
+        window_->e_lz->setText("3");
+    }
+
+    // Sends a key press and release to the control that has the focus.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    // Every pixel of the table area below the controls is either inside the
+    // opaque box of a drawing or the window's own background.
+    void CompareBoxes(const QImage& image, const std::vector<TDrawing>& drawings)
+    {
+        const QFontMetrics metrics(QApplication::font());
+        const QRgb background = window_->palette().color(QPalette::Window).rgb();
+        QRegion boxes;
+        for (const TDrawing& drawing : drawings) {
+            boxes += QRect(drawing.X, drawing.Y,
+                           metrics.horizontalAdvance(QString::fromStdString(drawing.Text)),
+                           metrics.height());
+        }
+        const int tableTop = 163;
+        for (int y = tableTop; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inBox = boxes.contains(QPoint(x, y));
+                if (inBox == IsBackground(image, x, y, background)) {
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3 but should %4be background")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(QColor(image.pixel(x, y)).name())
+                                         .arg(inBox ? "not " : "")));
+                }
+            }
+        }
+    }
+
+    void CheckExampleMarks(const QImage& image)
+    {
+        const QFontMetrics metrics(QApplication::font());
+        const int markWidth = metrics.horizontalAdvance(QStringLiteral("#"));
+        const int expected[] = {20, 21, 22};
+        for (int I = 1; I <= 3; ++I) {
+            const TMarkCount marks = CountMarks(image, 20 * I + 150, metrics.height(), markWidth);
+            QCOMPARE(marks.count, expected[I - 1]);
+            QVERIFY(marks.fromFirstWithoutGap);
+        }
+    }
+
+private slots:
+    void cleanup()
+    {
+        window_.reset();
+        RequireDerivedFormResource = false;
+    }
+
+    // --- the window and its stored layout ---
+
+    void windowProperties()
+    {
+        TfVesk* window = ShowWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("VESK"));
+        QCOMPARE(window->frameGeometry().topLeft(), QPoint(354, 187));
+        QCOMPARE(window->size(), QSize(567, 429));
+        QCOMPARE(window->minimumSize(), QSize(0, 0));
+        QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(!window->isMinimized());
+        QVERIFY(!window->isMaximized());
+        QCOMPARE(window->font(), QApplication::font());
+        QVERIFY(window->findChildren<QScrollBar*>().isEmpty());
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("arial21");
+        QTest::addColumn<TSizing>("sizing");
+
+        QTest::newRow("lthema") << "lthema" << "QLabel" << QRect(35, 13, 315, 24)
+                                << "Kapitalanlage über mehrere Jahre" << true << TSizing::FitsText;
+        QTest::newRow("Label2") << "Label2" << "QLabel" << QRect(38, 57, 122, 24) << "Grundkapital:"
+                                << true << TSizing::FitsText;
+        QTest::newRow("Label3") << "Label3" << "QLabel" << QRect(40, 97, 84, 24) << "Zinssatz:"
+                                << true << TSizing::FitsText;
+        QTest::newRow("Label4") << "Label4" << "QLabel" << QRect(40, 137, 73, 24) << "Laufzeit"
+                                << true << TSizing::FitsText;
+        QTest::newRow("e_gk") << "e_gk" << "QLineEdit" << QRect(184, 49, 94, 32) << "0" << true
+                              << TSizing::FitsFontHeight;
+        QTest::newRow("e_zs") << "e_zs" << "QLineEdit" << QRect(186, 89, 94, 32) << "0" << true
+                              << TSizing::FitsFontHeight;
+        QTest::newRow("e_lz") << "e_lz" << "QLineEdit" << QRect(184, 129, 94, 32) << "0" << true
+                              << TSizing::FitsFontHeight;
+        QTest::newRow("b_berechnen") << "b_berechnen" << "QPushButton" << QRect(322, 48, 120, 32)
+                                     << "Berechnen" << false << TSizing::Fixed;
+        QTest::newRow("BitBtn1") << "BitBtn1" << "QPushButton" << QRect(321, 129, 119, 33) << "&Close"
+                                 << false << TSizing::Fixed;
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QRect, stored);
+        QFETCH(QString, text);
+        QFETCH(bool, arial21);
+        QFETCH(TSizing, sizing);
+
+        ShowWindow();
+        QWidget* control = Control(qPrintable(name));
+        QVERIFY(control);
+        QVERIFY(control->inherits(qPrintable(kind)));
+        QCOMPARE(control->parentWidget(), window_.get());
+        QVERIFY(control->isVisible());
+        QCOMPARE(control->pos(), stored.topLeft());
+
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(label->buddy(), nullptr);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(edit->text(), text);
+            QVERIFY(edit->hasFrame());
+            QVERIFY(!edit->isReadOnly());
+            QCOMPARE(edit->maxLength(), 32767);
+            QVERIFY(edit->inputMask().isEmpty());
+            QCOMPARE(edit->validator(), nullptr);
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), text);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+
+        const QFont font = control->font();
+        if (arial21) {
+            QCOMPARE(font.family(), QStringLiteral("Arial"));
+            QCOMPARE(font.pixelSize(), 21);
+            QCOMPARE(QFontInfo(font).pixelSize(), 21);
+            QCOMPARE(font.weight(), QFont::Normal);
+            QVERIFY(!font.italic());
+            QVERIFY(!font.underline());
+            QVERIFY(!font.strikeOut());
+        } else {
+            QCOMPARE(font, QApplication::font());
+        }
+
+        switch (sizing) {
+        case TSizing::FitsText:
+            QCOMPARE(control->size(), control->sizeHint());
+            // With Arial's metrics the text's size is the stored one.
+            if (QFontInfo(font).family() == QLatin1String("Liberation Sans")) {
+                QVERIFY2(qAbs(control->width() - stored.width()) <= 4, qPrintable(QString::number(control->width())));
+                QVERIFY2(qAbs(control->height() - stored.height()) <= 2, qPrintable(QString::number(control->height())));
+            }
+            break;
+        case TSizing::FitsFontHeight:
+            QCOMPARE(control->width(), stored.width());
+            QCOMPARE(control->height(), control->sizeHint().height());
+            QVERIFY(control->height() > QFontMetrics(font).height());
+            break;
+        case TSizing::Fixed:
+            QCOMPARE(control->size(), stored.size());
+            break;
+        }
+    }
+
+    void closeButtonShowsTheCloseIcon()
+    {
+        TfVesk* window = ShowWindow();
+        QVERIFY(!window->BitBtn1->icon().isNull());
+        const QIcon expected = window->style()->standardIcon(QStyle::SP_DialogCloseButton);
+        QCOMPARE(window->BitBtn1->icon().pixmap(16).toImage(), expected.pixmap(16).toImage());
+        QVERIFY(window->b_berechnen->icon().isNull());
+    }
+
+    void controlsStayWhenResized_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("shrunk below the content") << QSize(150, 90);
+        QTest::newRow("enlarged") << QSize(1000, 700);
+    }
+
+    void controlsStayWhenResized()
+    {
+        QFETCH(QSize, size);
+        TfVesk* window = ShowWindow();
+        std::vector<QRect> before;
+        const auto children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children)
+            before.push_back(child->geometry());
+
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            QCOMPARE(children[static_cast<qsizetype>(i)]->geometry(), before[i]);
+        QVERIFY(window->findChildren<QScrollBar*>().isEmpty());
+    }
+
+    void missingLayout()
+    {
+        RequireDerivedFormResource = true;
+        QVERIFY_THROWS_EXCEPTION(vesk::EResNotFound, TfVesk(kGerman, QStringLiteral(":/no-such-layout.ui")));
+        try {
+            TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+        } catch (const vesk::EResNotFound& error) {
+            QCOMPARE(std::string(error.what()),
+                     std::string("Form resource TfVesk not found. For resourceless forms CreateNew "
+                                 "constructor must be used. See the global variable "
+                                 "RequireDerivedFormResource."));
+        }
+    }
+
+    void missingLayoutAllowed()
+    {
+        RequireDerivedFormResource = false;
+        TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+        QCOMPARE(window.e_gk, nullptr);
+        QVERIFY(window.findChildren<QWidget*>().isEmpty());
+    }
+
+    void brokenLayout_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a control missing") << ":/layouts/missing-control.ui"
+                                           << "Control e_zs not found in form resource TfVesk.";
+        QTest::newRow("a control of the wrong kind") << ":/layouts/wrong-kind.ui"
+                                                     << "Control b_berechnen not found in form resource TfVesk.";
+        QTest::newRow("not a layout") << ":/layouts/damaged.ui" << "Form resource TfVesk is damaged";
+    }
+
+    void brokenLayout()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QString, message);
+        RequireDerivedFormResource = true;
+        QVERIFY(QFile::exists(resource));
+        try {
+            TfVesk window(kGerman, resource);
+            QFAIL("the window was built");
+        } catch (const vesk::EResNotFound& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).startsWith(message), error.what());
+        }
+    }
+
+    // --- focus and keys ---
+
+    void startsWithTheFirstFieldSelected()
+    {
+        TfVesk* window = ShowWindow();
+        QCOMPARE(QApplication::focusWidget(), window->e_gk);
+        QCOMPARE(window->e_gk->selectedText(), QStringLiteral("0"));
+        QTest::keyClicks(window->e_gk, "1000");
+        QCOMPARE(window->e_gk->text(), QStringLiteral("1000"));
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Tab e_gk") << "e_gk" << Qt::Key_Tab << "e_zs";
+        QTest::newRow("Tab e_zs") << "e_zs" << Qt::Key_Tab << "e_lz";
+        QTest::newRow("Tab e_lz") << "e_lz" << Qt::Key_Tab << "b_berechnen";
+        QTest::newRow("Tab b_berechnen") << "b_berechnen" << Qt::Key_Tab << "BitBtn1";
+        QTest::newRow("Tab BitBtn1 wraps") << "BitBtn1" << Qt::Key_Tab << "e_gk";
+        QTest::newRow("Backtab e_gk wraps") << "e_gk" << Qt::Key_Backtab << "BitBtn1";
+        QTest::newRow("Backtab BitBtn1") << "BitBtn1" << Qt::Key_Backtab << "b_berechnen";
+        QTest::newRow("Backtab b_berechnen") << "b_berechnen" << Qt::Key_Backtab << "e_lz";
+        QTest::newRow("Backtab e_lz") << "e_lz" << Qt::Key_Backtab << "e_zs";
+        QTest::newRow("Backtab e_zs") << "e_zs" << Qt::Key_Backtab << "e_gk";
+        QTest::newRow("Right on b_berechnen") << "b_berechnen" << Qt::Key_Right << "BitBtn1";
+        QTest::newRow("Down on b_berechnen") << "b_berechnen" << Qt::Key_Down << "BitBtn1";
+        QTest::newRow("Left on b_berechnen") << "b_berechnen" << Qt::Key_Left << "e_lz";
+        QTest::newRow("Up on b_berechnen") << "b_berechnen" << Qt::Key_Up << "e_lz";
+        QTest::newRow("Right on BitBtn1 wraps") << "BitBtn1" << Qt::Key_Right << "e_gk";
+        QTest::newRow("Down on BitBtn1 wraps") << "BitBtn1" << Qt::Key_Down << "e_gk";
+        QTest::newRow("Left on BitBtn1") << "BitBtn1" << Qt::Key_Left << "b_berechnen";
+        QTest::newRow("Up on BitBtn1") << "BitBtn1" << Qt::Key_Up << "b_berechnen";
+    }
+
+    void tabOrder()
+    {
+        QFETCH(QString, from);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, to);
+        ShowWindow();
+        Control(qPrintable(from))->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), Control(qPrintable(from)));
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        Type(key, modifiers);
+        QCOMPARE(QApplication::focusWidget(), Control(qPrintable(to)));
+    }
+
+    void labelsTakeNoFocus()
+    {
+        TfVesk* window = ShowWindow();
+        for (int i = 0; i < 10; ++i) {
+            Type(Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QLabel*>(QApplication::focusWidget()));
+            QCOMPARE(QApplication::focusWidget()->window(), window);
+        }
+    }
+
+    void arrowsInAFieldMoveTheCaret()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_zs->setFocus(Qt::OtherFocusReason);
+        window->e_zs->setText("1234");
+        window->e_zs->setCursorPosition(4);
+        Type(Qt::Key_Left);
+        Type(Qt::Key_Left);
+        QCOMPARE(window->e_zs->cursorPosition(), 2);
+        Type(Qt::Key_Right);
+        QCOMPARE(window->e_zs->cursorPosition(), 3);
+        QCOMPARE(QApplication::focusWidget(), window->e_zs);
+        QCOMPARE(window->e_zs->text(), QStringLiteral("1234"));
+    }
+
+    void ctrlASelectsAll()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_lz->setFocus(Qt::OtherFocusReason);
+        window->e_lz->setText("12345");
+        window->e_lz->setCursorPosition(2);
+        QVERIFY(!window->e_lz->hasSelectedText());
+        Type(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window->e_lz->selectedText(), QStringLiteral("12345"));
+    }
+
+    // A key on a control: what it clicks, and what it leaves alone.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("computes");
+        QTest::addColumn<bool>("closes");
+
+        const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
+        const auto keypad = Qt::KeyboardModifiers(Qt::KeypadModifier);
+        const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Space on b_berechnen") << "b_berechnen" << Qt::Key_Space << none << true << false;
+        QTest::newRow("Space on BitBtn1") << "BitBtn1" << Qt::Key_Space << none << false << true;
+        QTest::newRow("Return on b_berechnen") << "b_berechnen" << Qt::Key_Return << none << true << false;
+        QTest::newRow("keypad Enter on b_berechnen") << "b_berechnen" << Qt::Key_Enter << keypad << true << false;
+        QTest::newRow("Shift+Return on b_berechnen") << "b_berechnen" << Qt::Key_Return << shift << true << false;
+        QTest::newRow("Return on BitBtn1") << "BitBtn1" << Qt::Key_Return << none << false << true;
+        QTest::newRow("keypad Enter on BitBtn1") << "BitBtn1" << Qt::Key_Enter << keypad << false << true;
+        QTest::newRow("Return in e_gk") << "e_gk" << Qt::Key_Return << none << false << false;
+        QTest::newRow("Return in e_zs") << "e_zs" << Qt::Key_Return << none << false << false;
+        QTest::newRow("Return in e_lz") << "e_lz" << Qt::Key_Return << none << false << false;
+        QTest::newRow("keypad Enter in e_lz") << "e_lz" << Qt::Key_Enter << keypad << false << false;
+        QTest::newRow("Escape in e_gk") << "e_gk" << Qt::Key_Escape << none << false << false;
+        QTest::newRow("Escape in e_lz") << "e_lz" << Qt::Key_Escape << none << false << false;
+        QTest::newRow("Escape on b_berechnen") << "b_berechnen" << Qt::Key_Escape << none << false << false;
+        QTest::newRow("Escape on BitBtn1") << "BitBtn1" << Qt::Key_Escape << none << false << false;
+        QTest::newRow("C on b_berechnen") << "b_berechnen" << Qt::Key_C << none << false << true;
+        QTest::newRow("Shift+C on b_berechnen") << "b_berechnen" << Qt::Key_C << shift << false << true;
+        QTest::newRow("C on BitBtn1") << "BitBtn1" << Qt::Key_C << none << false << true;
+        QTest::newRow("B on b_berechnen") << "b_berechnen" << Qt::Key_B << none << false << false;
+    }
+
+    void keys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, computes);
+        QFETCH(bool, closes);
+
+        TfVesk* window = ShowWindow();
+        EnterExample();
+        QWidget* control = Control(qPrintable(focus));
+        control->setFocus(Qt::OtherFocusReason);
+        QSignalSpy computeClicks(window->b_berechnen, &QAbstractButton::clicked);
+        QSignalSpy closeClicks(window->BitBtn1, &QAbstractButton::clicked);
+
+        QTest::keyClick(control, key, modifiers);
+        QTest::qWait(200);
+
+        QCOMPARE(computeClicks.count(), computes ? 1 : 0);
+        QCOMPARE(window->Drawings().size(), computes ? std::size_t{72} : std::size_t{0});
+        QCOMPARE(closeClicks.count(), closes ? 1 : 0);
+        QCOMPARE(window->isVisible(), !closes);
+        if (!closes)
+            QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(window->e_gk->text(), QStringLiteral("1000"));
+        QCOMPARE(window->e_zs->text(), QStringLiteral("4"));
+        QCOMPARE(window->e_lz->text(), QStringLiteral("3"));
+    }
+
+    void enterClicksWhenReleased()
+    {
+        TfVesk* window = ShowWindow();
+        EnterExample();
+        window->b_berechnen->setFocus(Qt::OtherFocusReason);
+        QSignalSpy clicks(window->b_berechnen, &QAbstractButton::clicked);
+        QTest::keyPress(window->b_berechnen, Qt::Key_Return);
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(window->b_berechnen->isDown());
+        QTest::keyRelease(window->b_berechnen, Qt::Key_Return);
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(!window->b_berechnen->isDown());
+    }
+
+    // Enter clicks a button only when pressed and released on it with the
+    // same modifiers, and once however long it is held.
+    void enterNeedsPressAndReleaseAlike_data()
+    {
+        QTest::addColumn<QString>("pressOn");
+        QTest::addColumn<Qt::KeyboardModifiers>("pressModifiers");
+        QTest::addColumn<QString>("releaseOn");
+        QTest::addColumn<Qt::KeyboardModifiers>("releaseModifiers");
+        QTest::addColumn<int>("autoRepeats");
+        QTest::addColumn<int>("clicks");
+
+        const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
+        const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("same control, same modifiers") << "b_berechnen" << none << "b_berechnen" << none << 0 << 1;
+        QTest::newRow("held down with auto-repeat") << "b_berechnen" << none << "b_berechnen" << none << 5 << 1;
+        QTest::newRow("pressed in a field") << "e_lz" << none << "b_berechnen" << none << 0 << 0;
+        QTest::newRow("pressed on the other button") << "BitBtn1" << none << "b_berechnen" << none << 0 << 0;
+        QTest::newRow("Shift pressed, released without") << "b_berechnen" << shift << "b_berechnen" << none << 0 << 0;
+        QTest::newRow("pressed plain, released with Ctrl") << "b_berechnen" << none << "b_berechnen" << ctrl << 0 << 0;
+        QTest::newRow("Ctrl on both") << "b_berechnen" << ctrl << "b_berechnen" << ctrl << 0 << 1;
+    }
+
+    void enterNeedsPressAndReleaseAlike()
+    {
+        QFETCH(QString, pressOn);
+        QFETCH(Qt::KeyboardModifiers, pressModifiers);
+        QFETCH(QString, releaseOn);
+        QFETCH(Qt::KeyboardModifiers, releaseModifiers);
+        QFETCH(int, autoRepeats);
+        QFETCH(int, clicks);
+
+        TfVesk* window = ShowWindow();
+        QSignalSpy computeClicks(window->b_berechnen, &QAbstractButton::clicked);
+        QSignalSpy closeClicks(window->BitBtn1, &QAbstractButton::clicked);
+
+        QWidget* pressed = Control(qPrintable(pressOn));
+        pressed->setFocus(Qt::OtherFocusReason);
+        QTest::keyPress(pressed, Qt::Key_Return, pressModifiers);
+        for (int i = 0; i < autoRepeats; ++i) {
+            // A held key repeats as pairs of release and press.
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, pressModifiers, QStringLiteral("\r"), true);
+            QApplication::sendEvent(pressed, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, pressModifiers, QStringLiteral("\r"), true);
+            QApplication::sendEvent(pressed, &press);
+        }
+        QWidget* released = Control(qPrintable(releaseOn));
+        if (released != pressed)
+            released->setFocus(Qt::OtherFocusReason);
+        QTest::keyRelease(released, Qt::Key_Return, releaseModifiers);
+        QTest::qWait(50);
+
+        QCOMPARE(computeClicks.count(), clicks);
+        QCOMPARE(closeClicks.count(), 0);
+        QVERIFY(window->isVisible());
+    }
+
+    void altCClosesFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+        const auto altShift = Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
+        QTest::newRow("Alt+C in e_gk") << "e_gk" << alt;
+        QTest::newRow("Alt+C in e_zs") << "e_zs" << alt;
+        QTest::newRow("Alt+C in e_lz") << "e_lz" << alt;
+        QTest::newRow("Alt+C on b_berechnen") << "b_berechnen" << alt;
+        QTest::newRow("Alt+C on BitBtn1") << "BitBtn1" << alt;
+        QTest::newRow("Alt+Shift+C in e_gk") << "e_gk" << altShift;
+        QTest::newRow("Alt+Shift+C on b_berechnen") << "b_berechnen" << altShift;
+    }
+
+    void altCClosesFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        TfVesk* window = ShowWindow();
+        QWidget* control = Control(qPrintable(focus));
+        control->setFocus(Qt::OtherFocusReason);
+        const QString textBefore = window->e_gk->text();
+        QSignalSpy closeClicks(window->BitBtn1, &QAbstractButton::clicked);
+        QTest::keyClick(control, Qt::Key_C, modifiers);
+        QTRY_COMPARE(closeClicks.count(), 1);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(window->e_gk->text(), textBefore);
+    }
+
+    void cInAFieldIsALetter_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("c in e_gk") << "e_gk" << Qt::KeyboardModifiers(Qt::NoModifier) << "c";
+        QTest::newRow("C in e_zs") << "e_zs" << Qt::KeyboardModifiers(Qt::ShiftModifier) << "C";
+        QTest::newRow("c in e_lz") << "e_lz" << Qt::KeyboardModifiers(Qt::NoModifier) << "c";
+    }
+
+    void cInAFieldIsALetter()
+    {
+        QFETCH(QString, field);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, typed);
+        TfVesk* window = ShowWindow();
+        auto* edit = qobject_cast<QLineEdit*>(Control(qPrintable(field)));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setText("12");
+        edit->setCursorPosition(2);
+        QSignalSpy closeClicks(window->BitBtn1, &QAbstractButton::clicked);
+        QTest::keyClicks(edit, typed, modifiers);
+        QTest::qWait(200);
+        QCOMPARE(edit->text(), "12" + typed);
+        QCOMPARE(closeClicks.count(), 0);
+        QVERIFY(window->isVisible());
+    }
+
+    void closeButtonClosesAtOnce()
+    {
+        TfVesk* window = ShowWindow();
+        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void clickingBerechnenFocusesItSoEnterRepeats()
+    {
+        TfVesk* window = ShowWindow();
+        EnterExample();
+        QSignalSpy clicks(window->b_berechnen, &QAbstractButton::clicked);
+        QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), window->b_berechnen);
+        Type(Qt::Key_Return);
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(window->Drawings(), ExampleDrawings());
+    }
+
+    // --- select-all in the fields ---
+
+    void keyboardFocusSelectsAll_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Tab into e_zs") << "e_gk" << Qt::Key_Tab << "e_zs";
+        QTest::newRow("Tab into e_lz") << "e_zs" << Qt::Key_Tab << "e_lz";
+        QTest::newRow("Tab into e_gk from BitBtn1") << "BitBtn1" << Qt::Key_Tab << "e_gk";
+        QTest::newRow("Backtab into e_lz") << "b_berechnen" << Qt::Key_Backtab << "e_lz";
+        QTest::newRow("Backtab into e_gk") << "e_zs" << Qt::Key_Backtab << "e_gk";
+        QTest::newRow("Left from b_berechnen into e_lz") << "b_berechnen" << Qt::Key_Left << "e_lz";
+    }
+
+    void keyboardFocusSelectsAll()
+    {
+        QFETCH(QString, from);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, field);
+        TfVesk* window = ShowWindow();
+        for (QLineEdit* edit : {window->e_gk, window->e_zs, window->e_lz})
+            edit->setText("4711");
+        Control(qPrintable(from))->setFocus(Qt::OtherFocusReason);
+        Type(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        auto* edit = qobject_cast<QLineEdit*>(Control(qPrintable(field)));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), QStringLiteral("4711"));
+    }
+
+    void clickSelectsAllOnRelease()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_zs;
+        edit->setText("4711");
+        const QPoint inside(10, edit->height() / 2);
+
+        // The click that gives the field the focus selects its text on release.
+        QTest::mousePress(edit, Qt::LeftButton, {}, inside);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(!edit->hasSelectedText());
+        QTest::mouseRelease(edit, Qt::LeftButton, {}, inside);
+        QCOMPARE(edit->selectedText(), QStringLiteral("4711"));
+
+        // A second click places the caret.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 5, edit->height() / 2), 300);
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit->cursorPosition(), 4);
+
+        // Leaving the field resets it: the next click selects again.
+        Type(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->e_lz);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, inside, 300);
+        QCOMPARE(edit->selectedText(), QStringLiteral("4711"));
+    }
+
+    void programmaticFocusSelectsNothing()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_lz->setText("4711");
+        window->e_lz->setCursorPosition(1);
+        window->e_lz->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!window->e_lz->hasSelectedText());
+    }
+
+    // Switching to another window and back leaves the caret where it was.
+    void reactivationKeepsTheCaret()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_zs->setFocus(Qt::OtherFocusReason);
+        window->e_zs->setText("4711");
+        window->e_zs->setCursorPosition(2);
+
+        QWidget other;
+        other.setGeometry(20, 20, 100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        QCOMPARE(QApplication::focusWidget(), window->e_zs);
+        QVERIFY(!window->e_zs->hasSelectedText());
+        QCOMPARE(window->e_zs->cursorPosition(), 2);
+    }
+
+    // --- the drawn table ---
+
+    void exampleDrawings()
+    {
+        TfVesk* window = ShowWindow();
+        EnterExample();
+        window->b_berechnenClick(window->b_berechnen);
+        QCOMPARE(window->Drawings(), ExampleDrawings());
+    }
+
+    void exampleIsPainted()
+    {
+        TfVesk* window = ShowWindow(true);
+        EnterExample();
+        QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
+        const QImage image = window->grab().toImage();
+        CompareBoxes(image, ExampleDrawings());
+        CheckExampleMarks(image);
+
+        // Every text is drawn in the button-text colour.
+        const QFontMetrics metrics(QApplication::font());
+        for (const TDrawing& drawing : ExampleDrawings()) {
+            const int width = metrics.horizontalAdvance(QString::fromStdString(drawing.Text));
+            bool inked = false;
+            for (int y = drawing.Y; y < drawing.Y + metrics.height() && !inked; ++y)
+                for (int x = drawing.X; x < drawing.X + std::min(width, 10) && !inked; ++x)
+                    inked = IsInk(image.pixel(x, y));
+            QVERIFY2(inked, drawing.Text.c_str());
+        }
+    }
+
+    // The rows stay through every repaint until the next press.
+    void rowsSurviveRepaints_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("hidden and shown") << 0;
+        QTest::newRow("minimised and restored") << 1;
+        QTest::newRow("shrunk and enlarged") << 2;
+        QTest::newRow("part of the table repainted") << 3;
+        QTest::newRow("covered and uncovered") << 4;
+    }
+
+    void rowsSurviveRepaints()
+    {
+        QFETCH(int, how);
+        TfVesk* window = ShowWindow(true);
+        EnterExample();
+        QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
+
+        QWidget cover;
+        switch (how) {
+        case 0:
+            window->hide();
+            QTest::qWait(20);
+            window->show();
+            break;
+        case 1:
+            window->showMinimized();
+            QTest::qWait(20);
+            window->showNormal();
+            break;
+        case 2:
+            window->resize(200, 180);
+            QTest::qWait(20);
+            window->resize(567, 429);
+            break;
+        case 3:
+            window->repaint(QRect(215, 175, 30, 30));
+            break;
+        case 4:
+            cover.setGeometry(window->geometry());
+            cover.show();
+            QTest::qWait(20);
+            cover.hide();
+            break;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->size(), QSize(567, 429));
+        QCOMPARE(window->Drawings(), ExampleDrawings());
+        const QImage image = window->grab().toImage();
+        CompareBoxes(image, ExampleDrawings());
+        CheckExampleMarks(image);
+    }
+
+    // Each press starts from a clear window; a press that fails keeps what it
+    // drew before the error.
+    void refreshWipesTheTable_data()
+    {
+        QTest::addColumn<QString>("principal");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("rowsKept");
+        QTest::newRow("term 0") << "1000" << "4" << "0" << 0;
+        QTest::newRow("principal not a number") << "abc" << "4" << "3" << 0;
+        QTest::newRow("principal 0: fails in year 1") << "0" << "4" << "3" << 0;
+        QTest::newRow("fails in year 59") << "1" << "100" << "60" << 58;
+    }
+
+    void refreshWipesTheTable()
+    {
+        QFETCH(QString, principal);
+        QFETCH(QString, rate);
+        QFETCH(QString, term);
+        QFETCH(int, rowsKept);
+        TfVesk* window = ShowWindow(true);
+        EnterExample();
+        window->b_berechnenClick(window->b_berechnen);
+        QCOMPARE(window->Drawings().size(), std::size_t{72});
+
+        window->e_gk->setText(principal);
+        window->e_zs->setText(rate);
+        window->e_lz->setText(term);
+        try {
+            window->b_berechnenClick(window->b_berechnen);
+        } catch (const vesk::Exception&) {
+            // Shown by the application-wide handler in the program.
+        }
+        const std::vector<TDrawing>& drawings = window->Drawings();
+        if (rowsKept == 0) {
+            QVERIFY(drawings.empty());
+        } else {
+            QVERIFY(!drawings.empty());
+            QCOMPARE(drawings.front(), (TDrawing{50, 170, "1"}));
+            QCOMPARE(drawings.back().Y, 20 * rowsKept + 150);
+        }
+        QTest::qWait(20);
+        const QImage image = window->grab().toImage();
+        CompareBoxes(image, drawings);
+    }
+
+    void refreshClearsAtOnce()
+    {
+        TfVesk* window = ShowWindow(true);
+        EnterExample();
+        window->b_berechnenClick(window->b_berechnen);
+        window->Refresh();
+        QVERIFY(window->Drawings().empty());
+        CompareBoxes(window->grab().toImage(), {});
+    }
+
+    // An error in the click reaches the application's handler, not Qt.
+    void failingClickGoesToTheApplication()
+    {
+        TfVesk* window = ShowWindow();
+        EnterExample();
+        window->b_berechnenClick(window->b_berechnen);
+        window->e_zs->setText("12a");
+        // Answer an error dialog, if one comes, with OK.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                QTest::keyClick(modal, Qt::Key_Return);
+        });
+        answer.start(50);
+        QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
+        answer.stop();
+        QVERIFY(window->Drawings().empty());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->e_zs->text(), QStringLiteral("12a"));
+    }
+
+    void textIsClippedToTheClientArea()
+    {
+        TfVesk* window = ShowWindow(true);
+        window->TextOut(560, 420, "#####");
+        window->TextOut(-5, 200, "wide text");
+        QTest::qWait(20);
+        const QImage image = window->grab().toImage();
+        QCOMPARE(image.size(), QSize(567, 429));
+        CompareBoxes(image, window->Drawings());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::PutFloatingPointRulesInForce();
+    TApplication app(argc, argv, kGerman);
+    TestUvesk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_uvesk.moc"
