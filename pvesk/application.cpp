@@ -33,8 +33,7 @@ constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 // some themes (GNOME, macOS) would put Cancel first.
 class ErrorDialog final : public QMessageBox {
 public:
-    ErrorDialog(QScreen* screen, QSize frameExtra)
-        : screen_(screen), frameExtra_(frameExtra)
+    ErrorDialog(QScreen* screen, QMargins otherFrame) : screen_(screen), otherFrame_(otherFrame)
     {
         setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: 0; }"));
     }
@@ -54,19 +53,25 @@ private:
         if (!screen)
             return;
         const QRect area = screen->availableGeometry();
-        // Before it is mapped the dialog's frame is unknown; other windows'
-        // frames are the best guess.
-        const QSize outer = size() + frameExtra_;
-        int x = area.x() + (area.width() - outer.width()) / 2;
-        int y = area.y() + (area.height() - outer.height()) / 2;
+        // Until the window manager has framed the dialog its frame is
+        // unknown; the frame of the window it interrupts is the best guess.
+        const QMargins own(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                           frameGeometry().right() - geometry().right(),
+                           frameGeometry().bottom() - geometry().bottom());
+        const QMargins frame = own.isNull() ? otherFrame_ : own;
+        const QSize outer = size().grownBy(frame);
+        QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                            area.y() + (area.height() - outer.height()) / 2);
         // A dialog larger than the screen keeps its top-left corner visible.
-        x = std::max(x, area.x());
-        y = std::max(y, area.y());
-        move(x, y);
+        frameTopLeft.rx() = std::max(frameTopLeft.x(), area.x());
+        frameTopLeft.ry() = std::max(frameTopLeft.y(), area.y());
+        // move() places the frame where the frame is known, the client area
+        // where it is not yet.
+        move(frameTopLeft + QPoint(frame.left() - own.left(), frame.top() - own.top()));
     }
 
     QPointer<QScreen> screen_;
-    QSize frameExtra_;
+    QMargins otherFrame_;
 };
 
 // Ends the process at once, from wherever the call comes (inside a handler,
@@ -247,12 +252,17 @@ void TApplication::ShowException(const std::exception& error)
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focusWidget = QApplication::focusWidget();
     QScreen* screen = activeWindow ? activeWindow->screen() : QGuiApplication::primaryScreen();
-    const QSize frameExtra = activeWindow ? activeWindow->frameGeometry().size() - activeWindow->size()
-                                          : QSize(0, 0);
+    QMargins otherFrame;
+    if (activeWindow) {
+        const QRect frame = activeWindow->frameGeometry();
+        const QRect client = activeWindow->geometry();
+        otherFrame = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                              frame.right() - client.right(), frame.bottom() - client.bottom());
+    }
 
     // Step 5: application-modal, so every other window of the program takes
     // no input while the dialog is open.
-    ErrorDialog box(screen, frameExtra);
+    ErrorDialog box(screen, otherFrame);
     box.setAttribute(Qt::WA_QuitOnClose, false);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(Title());
