@@ -28,6 +28,7 @@
 
 #include "errors/exceptions.h"
 #include "pvesk/application.h"
+#include "uvesk/uvesk.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ private slots:
     void focusAndActivationComeBack();
     void otherWindowsTakeNoInputMeanwhile();
     void twoFailuresShowTwoDialogs();
+    void mainWindowUnchangedAfterOk();
     void abortShowsNothing();
     void nothingShownAfterCancelFlag();
     void lastGuardCatchesEventErrors();
@@ -520,6 +522,47 @@ void TestApplication::otherWindowsTakeNoInputMeanwhile()
     QCOMPARE(clicks.count(), 1);
     QVERIFY(again.shown);
     QCOMPARE(again.text, QStringLiteral("\"12a\" is an invalid float.") + kExplanation);
+}
+
+void TestApplication::mainWindowUnchangedAfterOk()
+{
+    TfVesk window(kGerman);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.e_gk->setText(QStringLiteral("1000"));
+    window.e_zs->setText(QStringLiteral("12a"));
+    window.e_lz->setText(QStringLiteral("3"));
+
+    // A press that fails before any row: the window was wiped, nothing drawn.
+    const DialogSeen failedPress = ShowAndAnswer([&] { QTest::mouseClick(window.b_berechnen, Qt::LeftButton); });
+    QCOMPARE(failedPress.text, QStringLiteral("\"12a\" is an invalid float.") + kExplanation);
+    QVERIFY(window.Drawings().empty());
+    QCOMPARE(window.e_gk->text(), QStringLiteral("1000"));
+    QCOMPARE(window.e_zs->text(), QStringLiteral("12a"));
+    QCOMPARE(window.e_lz->text(), QStringLiteral("3"));
+    QVERIFY(!window.e_zs->hasSelectedText());
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), window.b_berechnen);
+
+    // A run that fails after its first row: the row stays, on the surface
+    // as in the window's list, also once the dialog has gone.
+    const QImage before = window.grab().toImage();
+    const DialogSeen failedRun = ShowAndAnswer([&] {
+        window.TextOut(50, 170, "1");
+        window.TextOut(100, 170, "40,00");
+        throw vesk::EOverflow();
+    });
+    QVERIFY(failedRun.shown);
+    QTest::qWait(50);
+    const std::vector<TDrawing> kept{{50, 170, "1"}, {100, 170, "40,00"}};
+    QCOMPARE(window.Drawings(), kept);
+    const QImage after = window.grab().toImage();
+    const QRect row = QRect(50, 170, 100, 20) & after.rect();
+    bool rowVisible = false;
+    for (int y = row.top(); y <= row.bottom() && !rowVisible; ++y)
+        for (int x = row.left(); x <= row.right() && !rowVisible; ++x)
+            rowVisible = after.pixel(x, y) != before.pixel(x, y);
+    QVERIFY(rowVisible);
 }
 
 void TestApplication::twoFailuresShowTwoDialogs()
