@@ -6,6 +6,8 @@ bus (AT-SPI), as a screen reader does.
                               per line, each line break in a name kept
   a11y.py buttons APP WINDOW  the names of its push buttons from left to
                               right on the screen, one per line
+  a11y.py fields APP WINDOW   the texts of its edit fields from top to bottom
+                              on the screen, one per line
 
 Needs python3-gi, a session bus in DBUS_SESSION_BUS_ADDRESS and the AT-SPI bus
 launcher; the program must have its accessibility bridge on.
@@ -18,6 +20,7 @@ from gi.repository import Gio, GLib
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROLE_LABEL = 29  # ATSPI_ROLE_LABEL
 ROLE_PUSH_BUTTON = 43  # ATSPI_ROLE_PUSH_BUTTON
+ROLE_ENTRY = 61  # ATSPI_ROLE_ENTRY
 
 
 def a11y_bus():
@@ -50,11 +53,22 @@ class Node:
     def role(self):
         return self._call("GetRole", "(u)")
 
-    def left(self):
+    def extents(self):
         extents = self.bus.call_sync(self.name, self.path, "org.a11y.atspi.Component", "GetExtents",
                                      GLib.Variant("(u)", (0,)), GLib.VariantType("((iiii))"),
                                      Gio.DBusCallFlags.NONE, 5000, None)
-        return extents.unpack()[0][0]
+        return extents.unpack()[0]
+
+    def left(self):
+        return self.extents()[0]
+
+    def top(self):
+        return self.extents()[1]
+
+    def text(self):
+        return self.bus.call_sync(self.name, self.path, "org.a11y.atspi.Text", "GetText",
+                                  GLib.Variant("(ii)", (0, -1)), GLib.VariantType("(s)"),
+                                  Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
 
     def walk(self, depth=0):
         yield self
@@ -88,7 +102,7 @@ def window(app_name, window_name):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("texts", "buttons"):
+    if len(argv) != 4 or argv[1] not in ("texts", "buttons", "fields"):
         raise SystemExit(__doc__)
     top = window(argv[2], argv[3])
     if top is None:
@@ -97,10 +111,14 @@ def main(argv):
         for node in top.walk():
             if node.role() == ROLE_LABEL:
                 print(node.prop("Name"))
-    else:
+    elif argv[1] == "buttons":
         buttons = [node for node in top.walk() if node.role() == ROLE_PUSH_BUTTON]
         for node in sorted(buttons, key=Node.left):
             print(node.prop("Name"))
+    else:
+        fields = [node for node in top.walk() if node.role() == ROLE_ENTRY]
+        for node in sorted(fields, key=Node.top):
+            print(node.text())
 
 
 if __name__ == "__main__":

@@ -25,21 +25,6 @@ PVESK="$2"
 press() {
   typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
 }
-bars() { python3 "$E2E_DIR/bars.py" "$@"; }
-
-# Mark counts as far as a client area WIDTH pixels wide and HEIGHT high
-# shows them: a mark shows when its cell starts inside, a row when its top does.
-visible_bars() {
-  local width="$1" height="$2"; shift 2
-  local row=0 n cells=$(( (width - 210 + 9) / 10 )) out=()
-  for n in $(bars "$@"); do
-    row=$((row + 1))
-    [ $((20 * row + 150)) -lt "$height" ] || break
-    out+=($(( n < cells ? n : cells )))
-  done
-  echo "${out[*]}"
-}
-
 resize_client() {
   timeout 5 xdotool windowsize --sync "$WIN" "$1" "$2" >/dev/null 2>&1
   wait_until 5 client_size_is "$1" "$2" || fail "the client area did not become $1x$2"
@@ -67,19 +52,21 @@ case "$E2E_CASE" in
     e2e_start_pvesk "$PVESK" fr_FR.UTF-8
     press 1000 4 3
     expect_marks "20 21 22" "for 1000, 4, 3"
-    # Row 1's capital "1 040,00" from x = 150: its ink in columns, split
-    # into runs. The digit 1 comes first; the widest gap between runs must
-    # follow it, where the separator is drawn as blank space.
-    runs="$(pixels runs "$(shot)" 150 210 170 190)"
+    # Row 1's capital "1 040,00" from x = 150, as runs of inked columns: one
+    # per glyph, 1 0 4 0 , 0 0, so seven. A separator drawn as anything but
+    # blank space (a box, a "?", a replacement character for a stray byte)
+    # makes an eighth; no separator at all leaves no wider gap after the 1.
+    shot_file="$(shot)" || exit 1
+    runs="$(pixels runs "$shot_file" 150 210 170 190)"
     python3 -c '
 import sys
 runs = [tuple(map(int, r.split("-"))) for r in sys.argv[1].split()]
-if len(runs) < 7:
-    sys.exit(f"capital text of row 1 has only {len(runs)} ink runs: {sys.argv[1]}")
+if len(runs) != 7:
+    sys.exit(f"the capital text of row 1 shows {len(runs)} glyphs, not 7: {sys.argv[1]}")
 gaps = [b[0] - a[1] - 1 for a, b in zip(runs, runs[1:])]
-if gaps[0] < 2 or gaps[0] <= max(gaps[1:]):
-    sys.exit(f"no separating gap after the first digit: runs {sys.argv[1]}, gaps {gaps}")
-' "$runs" || fail "the grouping of 1 040,00 does not show as a gap"
+if gaps[0] <= max(gaps[1:]):
+    sys.exit(f"no wider gap after the first digit: runs {sys.argv[1]}, gaps {gaps}")
+' "$runs" || fail "the grouping of 1 040,00 does not show as a blank gap"
     e2e_log "capital text ink runs: $runs"
     ;;
   long-term)
@@ -125,14 +112,21 @@ if gaps[0] < 2 or gaps[0] <= max(gaps[1:]):
     E2E_PIDS+=("$!")
     key Tab
     key ctrl+a ctrl+v
+    text="$(field_text)" || exit 1
+    [ "${#text}" -eq $(((1 << 20) + 1)) ] || fail "after the paste the rate field holds ${#text} characters, expected $(((1 << 20) + 1))"
     key Tab Tab Return
     e2e_find_dialog
-    e2e_log "dialog shown for the 1 MB rate text"
+    # However the dialog shortens so long a text, its first line starts with
+    # the text's beginning and ends with its end and the message's words.
+    first="$(dialog_text | head -n 1)" || exit 1
+    [[ "$first" == '"1111111111'*'1x" is an invalid float.' ]] ||
+      fail "the dialog's first line for the 1 MB text is: ${first:0:200}"
+    e2e_log "dialog for the 1 MB rate text: ${#first} characters in its first line"
     key Return
     wait_until 10 e2e_is_active "$WIN" || fail "the window is not active again after OK"
     e2e_expect_running "OK after the 1 MB text"
     key Tab Tab Tab
-    text="$(field_text)"
+    text="$(field_text)" || exit 1
     [ "${#text}" -eq $(((1 << 20) + 1)) ] || fail "the rate field holds ${#text} characters, expected $(((1 << 20) + 1))"
     ;;
   *)

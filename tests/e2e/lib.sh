@@ -209,7 +209,9 @@ typetext() { timeout 10 xdotool type --clearmodifiers --delay 30 -- "$1" || fail
 
 # Clicks at client coordinates of the main window.
 click_at() {
-  timeout 5 xdotool mousemove --window "$WIN" --sync "$1" "$2" click 1 || fail "click at $1,$2 failed"
+  # No --sync: it waits for a motion that never comes when the pointer is
+  # already there.
+  timeout 5 xdotool mousemove --window "$WIN" "$1" "$2" sleep 0.1 click 1 || fail "click at $1,$2 failed"
 }
 
 # Reads the clipboard; empty when nobody owns it.
@@ -267,6 +269,22 @@ expect_marks() {
     sleep 0.2
   done
   fail "marks per row $what: \"$actual\", expected \"$expected\""
+}
+
+# Mark counts per year worked out independently of the program.
+bars() { python3 "$E2E_DIR/bars.py" "$@"; }
+
+# Mark counts as far as a client area WIDTH pixels wide and HEIGHT high
+# shows them: a mark shows when its cell starts inside, a row when its top does.
+visible_bars() {
+  local width="$1" height="$2"; shift 2
+  local row=0 n cells=$(( (width - 210 + 9) / 10 )) out=()
+  for n in $(bars "$@"); do
+    row=$((row + 1))
+    [ $((20 * row + 150)) -lt "$height" ] || break
+    out+=($(( n < cells ? n : cells )))
+  done
+  echo "${out[*]}"
 }
 
 # Saves a PNG of the window to FILE.

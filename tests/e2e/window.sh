@@ -5,6 +5,7 @@
 # the program and its fields alone.
 #
 #   window.sh PVESK
+E2E_A11Y=1  # the fields' texts at start are read from the accessibility bus
 source "$(dirname "$0")/lib.sh"
 PVESK="$1"
 
@@ -45,7 +46,17 @@ wm_class="$(timeout 5 xprop -id "$WIN" WM_CLASS)"
 grep -q '"pvesk"' <<<"$wm_class" || fail "WM_CLASS lacks \"pvesk\": $wm_class"
 state="$(timeout 5 xprop -id "$WIN" _NET_WM_STATE)"
 grep -Eq 'HIDDEN|MAXIMIZED' <<<"$state" && fail "the window does not start in its normal state: $state"
+# A normal, resizable frame with the usual title-bar buttons.
+actions="$(timeout 5 xprop -id "$WIN" _NET_WM_ALLOWED_ACTIONS)"
+for action in RESIZE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT CLOSE MOVE; do
+  grep -q "_NET_WM_ACTION_$action" <<<"$actions" || fail "the window manager offers no $action: $actions"
+done
 e2e_log "caption VESK, $wm_class"
+
+# The three fields read "0" at start. They are read from the accessibility
+# bus, which leaves the focus and the selection alone.
+start_fields() { [ "$(a11y fields pvesk VESK | tr '\n' ' ')" = "0 0 0 " ]; }
+wait_until 5 start_fields || fail "the fields do not read 0, 0, 0 at start: $(a11y fields pvesk VESK | tr '\n' ' ')"
 
 # --- a press typed as a user types it ---
 # The focus starts in the principal field with its "0" selected, and Tab
@@ -121,5 +132,19 @@ expect_field e_gk 1000
 key Tab Tab Tab Return
 expect_marks "20 21" "after a second press with term 2"
 e2e_expect_running "the second press"
+
+# --- the mouse in a field ---
+# A click into a field that does not have the focus selects its whole text on
+# release, so typing replaces it; a second click places the caret, here at
+# the end of the text.
+click_at $((ZS_X + 40)) "$ZS_Y"
+typetext 5
+sleep 0.6  # longer than the double-click interval: two single clicks
+click_at $((ZS_X + 40)) "$ZS_Y"
+typetext 0
+expect_field e_zs 50
+# A click on "Berechnen" computes with the new rate.
+click_at "$BERECHNEN_X" "$BERECHNEN_Y"
+expect_marks "$(visible_bars "$CLIENT_W" "$CLIENT_H" 1000 50 2)" "after a click on Berechnen with rate 50"
 
 e2e_log "passed"
