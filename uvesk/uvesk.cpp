@@ -209,38 +209,47 @@ void TfVesk::paintEvent(QPaintEvent* event)
     if (drawings_.empty())
         return;
     const QRect exposed = event->rect();
-    QPainter painter(this);
-    painter.setFont(textFont_);
-    painter.setPen(palette().color(QPalette::ButtonText));
+    const QColor ink = palette().color(QPalette::ButtonText);
     const QFontMetrics metrics(textFont_);
-    const int lineHeight = lineHeight_;
     const int ascent = metrics.ascent();
     if (markWidth_ < 0)
-        markWidth_ = metrics.horizontalAdvance(QStringLiteral("#"));
-    static const QString mark = QStringLiteral("#");
+        markWidth_ = metrics.horizontalAdvance(QString::fromUtf8(kMark.data(), kMark.size()));
+    const qreal ratio = devicePixelRatioF();
+    if (markTile_.isNull() || markTileColour_ != ink || markTile_.devicePixelRatio() != ratio) {
+        markTile_ = QPixmap(QSize(markWidth_, lineHeight_) * ratio);
+        markTile_.setDevicePixelRatio(ratio);
+        markTile_.fill(Qt::white);
+        QPainter tile(&markTile_);
+        tile.setFont(textFont_);
+        tile.setPen(ink);
+        tile.drawText(QPoint(0, ascent), QString::fromUtf8(kMark.data(), kMark.size()));
+        markTileColour_ = ink;
+    }
 
+    QPainter painter(this);
+    painter.setFont(textFont_);
+    painter.setPen(ink);
     for (std::size_t i = 0; i < drawings_.size(); ++i) {
         const TDrawing& drawing = drawings_[i];
         // Skip what lies wholly above, below or right of the exposed area
         // before measuring anything.
-        if (drawing.Y > exposed.bottom() || drawing.Y + lineHeight <= exposed.top() ||
+        if (drawing.Y > exposed.bottom() || drawing.Y + lineHeight_ <= exposed.top() ||
             drawing.X > exposed.right())
             continue;
-        TPaintedText& painted = painted_[i];
-        const bool isMark = drawing.Text == kMark;
-        if (painted.width < 0) {
-            if (isMark) {
-                painted.width = markWidth_;
-            } else {
-                painted.text = QString::fromUtf8(drawing.Text.data(),
-                                                 static_cast<qsizetype>(drawing.Text.size()));
-                painted.width = metrics.horizontalAdvance(painted.text);
-            }
+        if (drawing.Text == kMark) {
+            if (drawing.X + markWidth_ > exposed.left())
+                painter.drawPixmap(drawing.X, drawing.Y, markTile_);
+            continue;
         }
-        const QRect box(drawing.X, drawing.Y, painted.width, lineHeight);
+        TPaintedText& painted = painted_[i];
+        if (painted.width < 0) {
+            painted.text = QString::fromUtf8(drawing.Text.data(), static_cast<qsizetype>(drawing.Text.size()));
+            painted.width = metrics.horizontalAdvance(painted.text);
+        }
+        const QRect box(drawing.X, drawing.Y, painted.width, lineHeight_);
         if (!box.intersects(exposed))
             continue;
         painter.fillRect(box, Qt::white);
-        painter.drawText(QPoint(drawing.X, drawing.Y + ascent), isMark ? mark : painted.text);
+        painter.drawText(QPoint(drawing.X, drawing.Y + ascent), painted.text);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +88,9 @@ private:
     QFont textFont_;
     int lineHeight_ = 0;
     int markWidth_ = -1;
+    // One "#" on its white box, painted once and copied for every mark.
+    QPixmap markTile_;
+    QColor markTileColour_;
 };
 
 // The one main window of the process.
