@@ -260,6 +260,7 @@ private slots:
     void focusAndActivationComeBack_data();
     void focusAndActivationComeBack();
     void otherWindowsTakeNoInputMeanwhile();
+    void mouseCaptureCancelled();
     void twoFailuresShowTwoDialogs();
     void mainWindowUnchangedAfterOk();
     void abortShowsNothing();
@@ -563,6 +564,24 @@ void TestApplication::mainWindowUnchangedAfterOk()
         for (int x = row.left(); x <= row.right() && !rowVisible; ++x)
             rowVisible = after.pixel(x, y) != before.pixel(x, y);
     QVERIFY(rowVisible);
+}
+
+void TestApplication::mouseCaptureCancelled()
+{
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QWidget* grabberDuringDialog = window.first;
+    ShowAndAnswer([&] {
+        window.first->grabMouse();
+        throw vesk::EOverflow();
+    }, [&](QMessageBox* box) {
+        grabberDuringDialog = QWidget::mouseGrabber();
+        AnswerOk(box);
+    });
+    QCOMPARE(grabberDuringDialog, nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 void TestApplication::twoFailuresShowTwoDialogs()
