@@ -47,6 +47,20 @@ expect_fields() {
   expect_field e_lz "$3"; key Tab
 }
 
+# The dialog's frame is centred on the 1280x1024 screen, to within the
+# rounding of an odd size.
+expect_centred() {
+  local x y w h l r t b cx cy
+  read -r x y w h <<<"$(timeout 5 xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
+  read -r l r t b <<<"$(timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ',')"
+  cx=$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)); cy=$((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))
+  [ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 512)) -ge -12 ] && [ $((cy - 512)) -le 12 ] ||
+    fail "the dialog's centre is at $cx,$cy, not at the screen's centre 640,512 (client $x,$y ${w}x$h, frame $l $r $t $b)"
+  e2e_log "dialog centred at $cx,$cy"
+}
+
 nolayout_dialog() {
   [ -n "$PVESK_NOLAYOUT" ] || fail "no program without its stored layout was given"
   e2e_launch "$PVESK_NOLAYOUT" de_DE.UTF-8
@@ -93,12 +107,25 @@ case "$E2E_CASE" in
     expect_fields 0 0 3
     key Return
     e2e_find_dialog
+    expect_centred "$DLG"
+    # While the dialog is open the main window takes no input: a click on its
+    # Close button does nothing.
+    click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y"
+    e2e_expect_running "a click on Close while the dialog is open"
+    [ -n "$(timeout 2 xdotool search --onlyvisible --name "^$(basename "$PVESK")\$")" ] ||
+      fail "the dialog went away on a click into the main window"
     timeout 5 wmctrl -F -c "$(basename "$PVESK")" || fail "wmctrl could not ask the dialog to close"
     e2e_expect_exit 0
     ;;
   overflow)
     e2e_start_pvesk "$PVESK"
-    press 1e39 4 3
+    typetext 1e39; key Tab; typetext 4; key Tab; typetext 3
+    click_at "$BERECHNEN_X" "$BERECHNEN_Y"
+    expect_dialog 'Floating point overflow.'
+    answer_ok
+    # The click gave "Berechnen" the focus, and OK gave it back: Enter on it
+    # fails again.
+    key Return
     expect_dialog 'Floating point overflow.'
     answer_ok
     expect_fields 1e39 4 3
