@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <limits>
+
 namespace {
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
@@ -56,7 +58,11 @@ bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event)
     return ClickAccessKey(window, letter);
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Any text of any length; the calculation judges it.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 void TEdit::focusInEvent(QFocusEvent* event)
 {

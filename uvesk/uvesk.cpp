@@ -170,17 +170,6 @@ void TfVesk::b_berechnenClick(QObject*)
     const std::string rateText = e_zs->text().toStdString();
     const std::string termText = e_lz->text().toStdString();
 
-    // Whatever was drawn before an error stays and is shown.
-    struct TShowDrawn {
-        TfVesk* window;
-        ~TShowDrawn()
-        {
-            if (!window->pendingArea_.isEmpty())
-                window->update(window->pendingArea_);
-            window->pendingArea_ = QRect();
-        }
-    } showDrawn{this};
-
     vesk::ComputeTable(principalText, rateText, termText, settings_,
                        [this](std::int32_t x, std::int32_t y, std::string_view text) {
                            TextOut(x, y, text);
@@ -199,13 +188,19 @@ void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
 {
     drawings_.push_back(TDrawing{x, y, std::string(text)});
     painted_.push_back(TPaintedText{});
-    // Mark the rows as needing paint; the width is measured only when painted.
+    // Ask for a paint of the row from x to the right edge; the texts of a row
+    // come from left to right, so most of them lie in the area asked for
+    // already. The width is measured only when painted.
     const QRect row(x, y, std::max(0, width() - x), lineHeight_);
-    pendingArea_ = pendingArea_.united(row);
+    if (!row.isEmpty() && !pendingArea_.contains(row)) {
+        pendingArea_ = row;
+        update(row);
+    }
 }
 
 void TfVesk::paintEvent(QPaintEvent* event)
 {
+    pendingArea_ = QRect();
     if (drawings_.empty())
         return;
     const QRect exposed = event->rect();

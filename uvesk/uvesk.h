@@ -83,7 +83,7 @@ private:
     const vesk::TFormatSettings settings_;
     std::vector<TDrawing> drawings_;
     std::vector<TPaintedText> painted_;
-    // The part of the client area that drawings since the last paint cover.
+    // The area last asked to be painted for new drawings, until it is.
     QRect pendingArea_;
     QFont textFont_;
     int lineHeight_ = 0;

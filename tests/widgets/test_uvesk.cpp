@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -132,6 +133,17 @@ private:
         if (!QTest::qWaitForWindowActive(window_.get()))
             qFatal("the main window did not become active");
         return window_.get();
+    }
+
+    // What the screen shows of the window's client area now: the pixels
+    // last painted, not a fresh rendering.
+    QImage ScreenImage() const
+    {
+        QApplication::processEvents();
+        return window_->screen()
+            ->grabWindow(window_->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     QWidget* Control(const char* name) const { return window_->findChild<QWidget*>(QLatin1String(name)); }
@@ -266,7 +278,10 @@ private slots:
             QCOMPARE(edit->text(), text);
             QVERIFY(edit->hasFrame());
             QVERIFY(!edit->isReadOnly());
-            QCOMPARE(edit->maxLength(), 32767);
+            const QString longText(40000, u'9');
+            edit->setText(longText);
+            QCOMPARE(edit->text(), longText);
+            edit->setText(text);
             QVERIFY(edit->inputMask().isEmpty());
             QCOMPARE(edit->validator(), nullptr);
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -785,7 +800,7 @@ private slots:
         TfVesk* window = ShowWindow(true);
         EnterExample();
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
-        const QImage image = window->grab().toImage();
+        const QImage image = ScreenImage();
         CompareBoxes(image, ExampleDrawings());
         CheckExampleMarks(image);
 
@@ -849,7 +864,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(window->size(), QSize(567, 429));
         QCOMPARE(window->Drawings(), ExampleDrawings());
-        const QImage image = window->grab().toImage();
+        const QImage image = ScreenImage();
         CompareBoxes(image, ExampleDrawings());
         CheckExampleMarks(image);
     }
@@ -896,7 +911,7 @@ private slots:
             QCOMPARE(drawings.back().Y, 20 * rowsKept + 150);
         }
         QTest::qWait(20);
-        const QImage image = window->grab().toImage();
+        const QImage image = ScreenImage();
         CompareBoxes(image, drawings);
     }
 
@@ -907,7 +922,7 @@ private slots:
         window->b_berechnenClick(window->b_berechnen);
         window->Refresh();
         QVERIFY(window->Drawings().empty());
-        CompareBoxes(window->grab().toImage(), {});
+        CompareBoxes(ScreenImage(), {});
     }
 
     // An error in the click reaches the application's handler, not Qt.
@@ -937,7 +952,7 @@ private slots:
         window->TextOut(560, 420, "#####");
         window->TextOut(-5, 200, "wide text");
         QTest::qWait(20);
-        const QImage image = window->grab().toImage();
+        const QImage image = ScreenImage();
         QCOMPARE(image.size(), QSize(567, 429));
         CompareBoxes(image, window->Drawings());
     }
