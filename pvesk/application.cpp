@@ -95,12 +95,14 @@ std::string MessageOf(const std::exception& error)
 }
 
 // A message quotes the field text, and a field can hold megabytes: a dialog
-// taller than the screen would hide its buttons. A message longer than
-// kLongestShownMessage characters keeps its beginning and its end, which
-// says what was wrong, and loses its middle.
-constexpr qsizetype kLongestShownMessage = 400;
-constexpr qsizetype kShownHead = 300;
-constexpr qsizetype kShownTail = 80;
+// taller than the screen would hide its buttons, and a word wider than the
+// dialog is cut off at its edge. A message longer than kLongestShownMessage
+// UTF-16 units keeps its beginning and its end, which says what was wrong,
+// and loses its middle; no character is cut in two. Both parts are short
+// enough to fit the dialog's width even without a space in them.
+constexpr qsizetype kLongestShownMessage = 200;
+constexpr qsizetype kShownHead = 60;
+constexpr qsizetype kShownTail = 60;
 
 QString ShownMessage(const std::string& message)
 {
@@ -113,7 +115,7 @@ QString ShownMessage(const std::string& message)
     qsizetype tailStart = whole.size() - kShownTail;
     if (whole.at(tailStart).isLowSurrogate())
         ++tailStart;
-    return whole.left(head) + QChar(0x2026) + whole.mid(tailStart);
+    return whole.left(head) + QStringLiteral(" \u2026 ") + whole.mid(tailStart);
 }
 
 } // namespace

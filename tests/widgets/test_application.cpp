@@ -315,19 +315,23 @@ void TestApplication::longMessageKeepsBeginningAndEnd_data()
     QTest::addColumn<QString>("firstLine");
 
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
-    const QString ellipsis(QChar(0x2026));
-    const QString a(300, 'a');
+    const QString cut = QString::fromUtf8(" \xE2\x80\xA6 ");     // " … "
+    const QString a(60, 'a');
 
-    QTest::newRow("400 characters shown whole") << QString(399, 'a') + 'z' << QString(399, 'a') + "z.";
-    QTest::newRow("401 characters lose their middle")
-        << a + QString(21, 'b') + QString(80, 'c') << a + ellipsis + QString(80, 'c') + '.';
+    QTest::newRow("200 characters shown whole") << QString(199, 'a') + 'z' << QString(199, 'a') + "z.";
+    QTest::newRow("201 characters lose their middle")
+        << a + QString(81, 'b') + QString(60, 'c') << a + cut + QString(60, 'c') + '.';
     QTest::newRow("1 MB pasted into a field")
         << '"' + QString(1 << 20, 'x') + "\" is an invalid float"
-        << '"' + QString(299, 'x') + ellipsis + QString(59, 'x') + "\" is an invalid float.";
+        << '"' + QString(59, 'x') + cut + QString(39, 'x') + "\" is an invalid float.";
+    const QString spaced = QString("1 2 3 ").repeated(100);
+    QTest::newRow("long text with spaces")
+        << '"' + spaced + "\" is an invalid float"
+        << '"' + spaced.left(59) + cut + spaced.right(39) + "\" is an invalid float.";
     QTest::newRow("no half character before the cut")
-        << QString(299, 'a') + emoji + QString(200, 'b') << QString(299, 'a') + ellipsis + QString(80, 'b') + '.';
+        << QString(59, 'a') + emoji + QString(200, 'b') << QString(59, 'a') + cut + QString(60, 'b') + '.';
     QTest::newRow("no half character after the cut")
-        << QString(400, 'a') + emoji + QString(79, 'b') << a + ellipsis + QString(79, 'b') + '.';
+        << QString(200, 'a') + emoji + QString(59, 'b') << a + cut + QString(59, 'b') + '.';
 }
 
 void TestApplication::longMessageKeepsBeginningAndEnd()
