@@ -112,6 +112,12 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Alt with a character is a command, never typing; AltGr is not Alt here.
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (chord == Qt::AltModifier && !event->text().isEmpty() && event->text()[0].isPrint()) {
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

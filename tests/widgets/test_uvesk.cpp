@@ -650,7 +650,7 @@ private slots:
         QCOMPARE(window->e_gk->text(), textBefore);
     }
 
-    void cInAFieldIsALetter_data()
+    void lettersInAField_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -658,9 +658,11 @@ private slots:
         QTest::newRow("c in e_gk") << "e_gk" << Qt::KeyboardModifiers(Qt::NoModifier) << "c";
         QTest::newRow("C in e_zs") << "e_zs" << Qt::KeyboardModifiers(Qt::ShiftModifier) << "C";
         QTest::newRow("c in e_lz") << "e_lz" << Qt::KeyboardModifiers(Qt::NoModifier) << "c";
+        QTest::newRow("Alt+x types nothing") << "e_gk" << Qt::KeyboardModifiers(Qt::AltModifier) << "";
+        QTest::newRow("Alt+Shift+b types nothing") << "e_zs" << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier) << "";
     }
 
-    void cInAFieldIsALetter()
+    void lettersInAField()
     {
         QFETCH(QString, field);
         QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -671,7 +673,10 @@ private slots:
         edit->setText("12");
         edit->setCursorPosition(2);
         QSignalSpy closeClicks(window->BitBtn1, &QAbstractButton::clicked);
-        QTest::keyClicks(edit, typed, modifiers);
+        if (typed.isEmpty())
+            QTest::keyClick(edit, (modifiers & Qt::ShiftModifier) ? 'B' : 'x', modifiers);
+        else
+            QTest::keyClicks(edit, typed, modifiers);
         QTest::qWait(200);
         QCOMPARE(edit->text(), "12" + typed);
         QCOMPARE(closeClicks.count(), 0);
