@@ -39,6 +39,12 @@ const QString kExplanation = QStringLiteral(
 
 constexpr int kPollTries = 300;
 
+// Set when a test left a dialog open: it is then answered OK, so that the
+// run goes on, and the test fails.
+bool g_dialogLeftOpen = false;
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text);
+
 // Calls `act` with the error dialog as soon as its nested loop runs. The
 // polling stops when `context` goes, so a dialog that never came cannot be
 // answered in a later test.
@@ -47,6 +53,11 @@ void OnNextDialog(QObject* context, std::function<void(QMessageBox*)> act, int t
     QTimer::singleShot(triesLeft == kPollTries ? 0 : 10, context,
                        [context, act = std::move(act), triesLeft]() mutable {
                            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                               QTimer::singleShot(10000, box, [box] {
+                                   g_dialogLeftOpen = true;
+                                   if (QAbstractButton* ok = ButtonWithText(box, QStringLiteral("&OK")))
+                                       ok->click();
+                               });
                                act(box);
                                return;
                            }
@@ -248,6 +259,7 @@ class TestApplication : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void dialogShowsMessage_data();
     void dialogShowsMessage();
@@ -283,6 +295,12 @@ void TestApplication::init()
 {
     QVERIFY(!Application->AppHandlingException);
     QVERIFY(!Application->AppNoExceptionMessages);
+}
+
+void TestApplication::cleanup()
+{
+    QVERIFY2(!g_dialogLeftOpen, "a dialog was left open");
+    g_dialogLeftOpen = false;
 }
 
 void TestApplication::dialogShowsMessage_data()
