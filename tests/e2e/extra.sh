@@ -40,6 +40,9 @@ case "$E2E_CASE" in
     e2e_start_pvesk "$PVESK" en_US.UTF-8
     press 1000.5 4 3
     expect_marks "$(bars 1000.5 4 3)" "for 1000.5, 4, 3"
+    # 1,040.52 and 40.02
+    expect_number_look 1 150 "d,ddd.dd" "capital"
+    expect_number_look 1 100 "dd.dd" "interest"
     key Tab Tab
     typetext 1.000,5
     key Tab Tab Tab Return
@@ -52,22 +55,10 @@ case "$E2E_CASE" in
     e2e_start_pvesk "$PVESK" fr_FR.UTF-8
     press 1000 4 3
     expect_marks "20 21 22" "for 1000, 4, 3"
-    # Row 1's capital "1 040,00" from x = 150, as runs of inked columns: one
-    # per glyph, 1 0 4 0 , 0 0, so seven. A separator drawn as anything but
-    # blank space (a box, a "?", a replacement character for a stray byte)
-    # makes an eighth; no separator at all leaves no wider gap after the 1.
-    shot_file="$(shot)" || exit 1
-    runs="$(pixels runs "$shot_file" 150 210 170 190)"
-    python3 -c '
-import sys
-runs = [tuple(map(int, r.split("-"))) for r in sys.argv[1].split()]
-if len(runs) != 7:
-    sys.exit(f"the capital text of row 1 shows {len(runs)} glyphs, not 7: {sys.argv[1]}")
-gaps = [b[0] - a[1] - 1 for a, b in zip(runs, runs[1:])]
-if gaps[0] <= max(gaps[1:]):
-    sys.exit(f"no wider gap after the first digit: runs {sys.argv[1]}, gaps {gaps}")
-' "$runs" || fail "the grouping of 1 040,00 does not show as a blank gap"
-    e2e_log "capital text ink runs: $runs"
+    # Row 1's capital "1 040,00": the separator is blank space wider than
+    # the gaps between digits, not a box, a "?" or a replacement character.
+    expect_number_look 1 150 "d ddd,dd" "capital"
+    expect_number_look 1 100 "dd,dd" "interest"
     ;;
   long-term)
     e2e_start_pvesk "$PVESK"

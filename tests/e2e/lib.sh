@@ -287,6 +287,19 @@ visible_bars() {
   echo "${out[*]}"
 }
 
+# Checks how the number text drawn in ROW from x = X looks (see pixels.py:
+# "d" digits, "." and "," told apart by whether they reach below the
+# baseline, " " a wide gap), e.g. expect_number_look 1 150 "d.ddd,dd" capital
+expect_number_look() {
+  local row="$1" x="$2" expected="$3" what="$4" y look shot_file
+  y=$((20 * row + 150))
+  shot_file="$(shot)" || exit 1
+  # Up to where the next column starts: the capital at 150, the marks at 210.
+  look="$(pixels number "$shot_file" "$x" $((x < 150 ? x + 50 : 210)) "$y" $((y + 20)))"
+  [ "$look" = "$expected" ] || fail "the $what text of row $row looks like \"$look\", expected \"$expected\""
+  e2e_log "the $what text of row $row looks like \"$look\""
+}
+
 # Saves a PNG of the window to FILE.
 save_png() {
   timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "could not save a screenshot to $1"

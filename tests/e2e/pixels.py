@@ -8,6 +8,14 @@ ink when its luminance is below INK.
   pixels.py ink SHOT X0 Y0 X1 Y1   number of ink pixels in [X0,X1) x [Y0,Y1)
   pixels.py runs SHOT X0 X1 Y0 Y1  columns with ink in [X0,X1) x [Y0,Y1), as
                                    runs "first-last" of adjacent columns
+  pixels.py glyphs SHOT X0 X1 Y0 Y1
+                                   the same runs, each with the rows its ink
+                                   spans: "first-last:top-bottom"
+  pixels.py number SHOT X0 X1 Y0 Y1
+                                   the look of a number text: "d" for each
+                                   digit-wide glyph, "." and "," for a narrow
+                                   one ending on or below the digits' baseline,
+                                   " " for a gap wider than between digits
   pixels.py size SHOT              width and height
 """
 
@@ -80,6 +88,37 @@ def runs(columns):
     return " ".join(f"{a}-{b}" for a, b in out)
 
 
+def glyphs(shot, x0, x1, y0, y1):
+    out = []
+    for run in runs(shot.inked_columns(x0, x1, y0, y1)).split():
+        a, b = map(int, run.split("-"))
+        rows = [y for y in range(y0, y1) if shot.count(a, y, b + 1, y + 1)]
+        out.append(f"{a}-{b}:{rows[0]}-{rows[-1]}")
+    return " ".join(out)
+
+
+def number_look(shot, x0, x1, y0, y1):
+    found = []
+    for run in runs(shot.inked_columns(x0, x1, y0, y1)).split():
+        a, b = map(int, run.split("-"))
+        rows = [y for y in range(y0, y1) if shot.count(a, y, b + 1, y + 1)]
+        found.append((a, b, rows[-1]))
+    if not found:
+        return ""
+    baseline = max(bottom for a, b, bottom in found if b - a >= 2)
+    gaps = [n[0] - p[1] - 1 for p, n in zip(found, found[1:])]
+    usual = min(gaps) if gaps else 0
+    look = ""
+    for i, (a, b, bottom) in enumerate(found):
+        if i and gaps[i - 1] >= usual + 3:
+            look += " "
+        if b - a >= 2:
+            look += "d"
+        else:
+            look += "," if bottom > baseline else "."
+    return look
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
@@ -91,6 +130,10 @@ def main(argv):
         print(shot.count(*nums))
     elif cmd == "runs":
         print(runs(shot.inked_columns(*nums)))
+    elif cmd == "glyphs":
+        print(glyphs(shot, *nums))
+    elif cmd == "number":
+        print(number_look(shot, *nums))
     elif cmd == "size":
         print(shot.width, shot.height)
     else:

@@ -79,6 +79,11 @@ for row in 1 2 3; do
   done
 done
 [ "$(pixels ink "$shot_file" 40 230 567 250)" -eq 0 ] || fail "something is drawn in row 4"
+# German separators: 40,00 and 1.040,00; 43,26 and 1.124,86.
+expect_number_look 1 100 "dd,dd" "interest"
+expect_number_look 1 150 "d.ddd,dd" "capital"
+expect_number_look 3 100 "dd,dd" "interest"
+expect_number_look 3 150 "d.ddd,dd" "capital"
 
 # --- minimise and restore: the table is painted again ---
 timeout 5 xdotool windowminimize --sync "$WIN" || fail "could not minimise the window"
