@@ -7,6 +7,7 @@
 #   button       the Close button clicked with the mouse
 #   close-box    the window manager's close request, as the close box sends it
 #   alt-f4       Alt+F4, which openbox turns into that close request
+#   window-menu  Close in the window menu, opened with Alt+Space
 #   alt-c        Alt+C typed in the principal field
 #   alt-c-upper  Alt+Shift+C: the access key does not care about case
 #   c-berechnen  C typed while "Berechnen" has the focus
@@ -32,6 +33,7 @@ case "$E2E_CASE" in
   button)      click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y" ;;
   close-box)   timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close" ;;
   alt-f4)      key alt+F4 ;;
+  window-menu) key alt+space; sleep 0.5; key Up Return ;;  # Close is the menu's last item
   alt-c)       key alt+c ;;
   alt-c-upper) key alt+shift+c ;;
   c-berechnen) key Tab Tab Tab c ;;
