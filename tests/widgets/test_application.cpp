@@ -274,6 +274,7 @@ private slots:
     void otherWindowsTakeNoInputMeanwhile();
     void mouseCaptureCancelled();
     void twoFailuresShowTwoDialogs();
+    void mainWindowUnchangedAfterOk_data();
     void mainWindowUnchangedAfterOk();
     void abortShowsNothing();
     void nothingShownAfterCancelFlag();
@@ -547,45 +548,67 @@ void TestApplication::otherWindowsTakeNoInputMeanwhile()
     QCOMPARE(again.text, QStringLiteral("\"12a\" is an invalid float.") + kExplanation);
 }
 
+void TestApplication::mainWindowUnchangedAfterOk_data()
+{
+    QTest::addColumn<QString>("principal");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QList<int>>("rowsKept");
+
+    QTest::newRow("rate not a number") << "1000" << "12a" << "3" << "\"12a\" is an invalid float." << QList<int>{};
+    QTest::newRow("principal 0 over three years")
+        << "0" << "0" << "3" << "Invalid floating point operation." << QList<int>{};
+    // The capital doubles each year; in the third year capital times rate
+    // leaves the single range.
+    QTest::newRow("overflow in the third year")
+        << "1000000000000000000000000000000000000" << "100" << "3" << "Floating point overflow." << QList<int>{170, 190};
+}
+
 void TestApplication::mainWindowUnchangedAfterOk()
 {
+    QFETCH(QString, principal);
+    QFETCH(QString, rate);
+    QFETCH(QString, term);
+    QFETCH(QString, firstLine);
+    QFETCH(QList<int>, rowsKept);
+
     TfVesk window(kGerman);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.e_gk->setText(QStringLiteral("1000"));
-    window.e_zs->setText(QStringLiteral("12a"));
-    window.e_lz->setText(QStringLiteral("3"));
+    const QImage blank = window.grab().toImage();
+    window.e_gk->setText(principal);
+    window.e_zs->setText(rate);
+    window.e_lz->setText(term);
 
-    // A press that fails before any row: the window was wiped, nothing drawn.
-    const DialogSeen failedPress = ShowAndAnswer([&] { QTest::mouseClick(window.b_berechnen, Qt::LeftButton); });
-    QCOMPARE(failedPress.text, QStringLiteral("\"12a\" is an invalid float.") + kExplanation);
-    QVERIFY(window.Drawings().empty());
-    QCOMPARE(window.e_gk->text(), QStringLiteral("1000"));
-    QCOMPARE(window.e_zs->text(), QStringLiteral("12a"));
-    QCOMPARE(window.e_lz->text(), QStringLiteral("3"));
-    QVERIFY(!window.e_zs->hasSelectedText());
+    const DialogSeen seen = ShowAndAnswer([&] { QTest::mouseClick(window.b_berechnen, Qt::LeftButton); });
+    QCOMPARE(seen.text, firstLine + kExplanation);
+
+    // The fields as typed, nothing selected; activation and focus back.
+    QCOMPARE(window.e_gk->text(), principal);
+    QCOMPARE(window.e_zs->text(), rate);
+    QCOMPARE(window.e_lz->text(), term);
+    QVERIFY(!window.e_gk->hasSelectedText() && !window.e_zs->hasSelectedText() && !window.e_lz->hasSelectedText());
     QTRY_VERIFY(window.isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), window.b_berechnen);
 
-    // A run that fails after its first row: the row stays, on the surface
-    // as in the window's list, also once the dialog has gone.
-    const QImage before = window.grab().toImage();
-    const DialogSeen failedRun = ShowAndAnswer([&] {
-        window.TextOut(50, 170, "1");
-        window.TextOut(100, 170, "40,00");
-        throw vesk::EOverflow();
-    });
-    QVERIFY(failedRun.shown);
+    // The rows drawn before the failure stay, in the window's list and on
+    // its surface, also once the dialog has gone.
+    QList<int> rows;
+    for (const TDrawing& drawing : window.Drawings())
+        if (drawing.X == 50)
+            rows << drawing.Y;
+    QCOMPARE(rows, rowsKept);
     QTest::qWait(50);
-    const std::vector<TDrawing> kept{{50, 170, "1"}, {100, 170, "40,00"}};
-    QCOMPARE(window.Drawings(), kept);
     const QImage after = window.grab().toImage();
-    const QRect row = QRect(50, 170, 100, 20) & after.rect();
-    bool rowVisible = false;
-    for (int y = row.top(); y <= row.bottom() && !rowVisible; ++y)
-        for (int x = row.left(); x <= row.right() && !rowVisible; ++x)
-            rowVisible = after.pixel(x, y) != before.pixel(x, y);
-    QVERIFY(rowVisible);
+    for (const int y : rowsKept) {
+        const QRect row = QRect(50, y, 100, 20) & after.rect();
+        bool drawn = false;
+        for (int py = row.top(); py <= row.bottom() && !drawn; ++py)
+            for (int px = row.left(); px <= row.right() && !drawn; ++px)
+                drawn = after.pixel(px, py) != blank.pixel(px, py);
+        QVERIFY2(drawn, qPrintable(QStringLiteral("row at y=%1 is gone").arg(y)));
+    }
 }
 
 void TestApplication::mouseCaptureCancelled()
