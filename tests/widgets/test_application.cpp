@@ -287,6 +287,7 @@ private slots:
     void titleIsExecutableNameWithoutLastExtension();
     void mainWindowLifecycle();
     void formCreation();
+    void buttonOrderUnderRealGnomeTheme_data();
     void buttonOrderUnderRealGnomeTheme();
 };
 
@@ -784,9 +785,20 @@ void TestApplication::formCreation()
     QCOMPARE(run.exitCode, 0);
 }
 
+void TestApplication::buttonOrderUnderRealGnomeTheme_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("GNOME desktop") << "XDG_CURRENT_DESKTOP" << "GNOME";
+    QTest::newRow("GTK 3 platform theme") << "QT_QPA_PLATFORMTHEME" << "gtk3";
+}
+
 void TestApplication::buttonOrderUnderRealGnomeTheme()
 {
-    // The GNOME theme only exists on a real X server: start a private one.
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+
+    // These themes only come up on a real X server: start a private one.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("no Xvfb on this machine");
@@ -805,9 +817,10 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     env.remove(QStringLiteral("QT_STYLE_OVERRIDE"));
+    env.insert(variable, value);
     const ChildRun run = RunChild(QStringLiteral("button-order"), QCoreApplication::applicationFilePath(), env);
 
     server.terminate();
