@@ -101,9 +101,9 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
 
 TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
                QWidget* parent)
-    : QWidget(parent), settings_(settings), textFont_(QApplication::font())
+    : QWidget(parent), settings_(settings)
 {
-    lineHeight_ = QFontMetrics(textFont_).height();
+    UseTextFont(QApplication::font());
     ApplyLayout(layoutResource);
 }
 
@@ -196,6 +196,26 @@ void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
         pendingArea_ = row;
         update(row);
     }
+}
+
+void TfVesk::UseTextFont(const QFont& font)
+{
+    textFont_ = font;
+    lineHeight_ = QFontMetrics(textFont_).height();
+    markWidth_ = -1;
+    markTile_ = QPixmap();
+    for (TPaintedText& painted : painted_)
+        painted.width = -1;
+}
+
+bool TfVesk::event(QEvent* event)
+{
+    // The desktop's font changed while the program runs: the table follows.
+    if (event->type() == QEvent::ApplicationFontChange) {
+        UseTextFont(QApplication::font());
+        update();
+    }
+    return QWidget::event(event);
 }
 
 void TfVesk::paintEvent(QPaintEvent* event)

@@ -68,8 +68,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Takes the desktop's user-interface font for the drawn texts.
+    void UseTextFont(const QFont& font);
     void ApplyLayout(const QString& layoutResource);
     void BindControls();
 

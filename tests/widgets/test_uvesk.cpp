@@ -163,9 +163,10 @@ private:
 
     // Every pixel of the table area below the controls is either inside the
     // opaque box of a drawing or the window's own background.
-    void CompareBoxes(const QImage& image, const std::vector<TDrawing>& drawings)
+    void CompareBoxes(const QImage& image, const std::vector<TDrawing>& drawings,
+                      const QFont& font = QApplication::font())
     {
-        const QFontMetrics metrics(QApplication::font());
+        const QFontMetrics metrics(font);
         const QRgb background = window_->palette().color(QPalette::Window).rgb();
         QRegion boxes;
         for (const TDrawing& drawing : drawings) {
@@ -949,6 +950,20 @@ private slots:
         QVERIFY(window->Drawings().empty());
         QVERIFY(window->isVisible());
         QCOMPARE(window->e_zs->text(), QStringLiteral("12a"));
+    }
+
+    void tableFollowsTheDesktopFont()
+    {
+        const QFont desktopFont = QApplication::font();
+        TfVesk* window = ShowWindow(true);
+        EnterExample();
+        window->b_berechnenClick(window->b_berechnen);
+        QFont larger = desktopFont;
+        larger.setPixelSize(QFontMetrics(desktopFont).height() + 3);
+        QApplication::setFont(larger);
+        const QImage image = ScreenImage();
+        QApplication::setFont(desktopFont);
+        CompareBoxes(image, ExampleDrawings(), larger);
     }
 
     void textIsClippedToTheClientArea()
