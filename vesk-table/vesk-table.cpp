@@ -18,8 +18,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--]\n"
-    "                  PRINCIPAL RATE TERM\n";
+    "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--]"
+    " PRINCIPAL RATE TERM\n";
 
 constexpr std::string_view kHelp =
     "\n"

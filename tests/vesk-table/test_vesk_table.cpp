@@ -89,6 +89,10 @@ const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};
 const std::vector<std::string> kFrenchLocale{"LC_ALL=fr_FR.UTF-8"};
 const std::vector<std::string> kNoLocale{};
 
+constexpr const char* kUsageLine =
+    "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--] "
+    "PRINCIPAL RATE TERM\n";
+
 std::string Marks(int count) { return std::string(static_cast<std::size_t>(count), '#'); }
 
 // One line of the default output: year, interest, capital, marks.
@@ -233,9 +237,7 @@ TEST(VeskTable, BadUsageExitsWithTwo)
         const Result r = RunTable(c.args, kGermanLocale);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.starts_with("vesk-table: ")) << r.err;
-        EXPECT_NE(r.err.find("usage: vesk-table [--drawings] [--decimal-separator=C] "
-                             "[--thousand-separator=C] [--]"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find(kUsageLine), std::string::npos)
             << r.err;
         EXPECT_EQ(r.status, 2);
     }
@@ -246,7 +248,7 @@ TEST(VeskTable, HelpGoesToStandardOutput)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"1000", "--help"}}) {
         const Result r = RunTable(args, kGermanLocale);
-        EXPECT_TRUE(r.out.starts_with("usage: vesk-table [--drawings]")) << r.out;
+        EXPECT_TRUE(r.out.starts_with(kUsageLine)) << r.out;
         EXPECT_NE(r.out.find("--thousand-separator=C"), std::string::npos);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
