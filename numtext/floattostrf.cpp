@@ -1,1 +1,179 @@
-// TODO
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "numtext/numtext.h"
+
+static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
+
+namespace vesk {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::uint64_t kTenDigits = 10'000'000'000u; // 10^10
+constexpr int kMaxFixedDigits = 36;                  // from 37 digits on: exponent form
+
+// R of the grouped number format: its integer digits and its two decimals.
+// Integer digits past `significant` are zeros (only when R was rounded to ten
+// significant digits).
+struct Rounded {
+    char digits[40] = {}; // the significant integer digits, no leading zeros
+    int significant = 0;  // how many of them
+    int integerDigits = 0; // all integer digits; "0" counts as one
+    unsigned decimals = 0; // 0 to 99
+    bool zero = false;
+};
+
+int WriteDigits(std::uint64_t value, char* out)
+{
+    char reversed[20];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < count; ++i)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+int DigitCount(u128 value)
+{
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+u128 PowerOfTen(int n)
+{
+    u128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// Step 3 for A = m / 2^k with k > 0: A below 2^24, so the rounding to two
+// decimals is all there is: R * 100 = floor(A * 100 + 1/2), an exact half up.
+Rounded RoundFraction(std::uint32_t m, int k)
+{
+    Rounded r;
+    const std::uint64_t scaled = std::uint64_t{m} * 100; // below 2^31
+    // From k = 33 on, A * 100 + 1/2 is below 1.
+    const std::uint64_t hundredths = k > 32 ? 0 : (scaled + (std::uint64_t{1} << (k - 1))) >> k;
+    r.significant = r.integerDigits = WriteDigits(hundredths / 100, r.digits);
+    r.decimals = static_cast<unsigned>(hundredths % 100);
+    r.zero = hundredths == 0;
+    return r;
+}
+
+// Steps 3 and 4 for an integer A = m * 2^e: it has no decimals; from eleven
+// integer digits on it is rounded to ten significant digits, an exact half up.
+Rounded RoundInteger(u128 a)
+{
+    Rounded r;
+    if (a < kTenDigits) {
+        r.significant = r.integerDigits = WriteDigits(static_cast<std::uint64_t>(a), r.digits);
+        return r;
+    }
+    int count = DigitCount(a);
+    const u128 unit = PowerOfTen(count - 10);
+    auto tenDigits = static_cast<std::uint64_t>(a / unit);
+    const u128 rest = a % unit;
+    if (rest >= unit - rest) // rest >= unit / 2, exactly
+        ++tenDigits;
+    if (tenDigits == kTenDigits) { // 9999999999.5 units round up to a new digit
+        tenDigits /= 10;
+        ++count;
+    }
+    r.significant = WriteDigits(tenDigits, r.digits);
+    r.integerDigits = count;
+    return r;
+}
+
+std::string NonFiniteText(bool negative, bool nan)
+{
+    if (nan)
+        return "NaN";
+    return negative ? "-Inf" : "Inf";
+}
+
+} // namespace
+
+std::string FloatToStrF(float value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings& settings)
+{
+    (void)precision; // no effect in the grouped number format
+    if (format != TFloatFormat::ffNumber || digits != 2)
+        throw std::invalid_argument("FloatToStrF supports only ffNumber with 2 decimals");
+
+    // Step 1: finite values only reach here from the program; the others get
+    // a plain word so that no caller can make this fail.
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const bool negative = (bits >> 31) != 0;
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (biased == 0xFF)
+        return NonFiniteText(negative, fraction != 0);
+
+    // Step 2: A = |x| = m * 2^e exactly.
+    const std::uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
+    const int e = biased == 0 ? -149 : biased - 150;
+
+    // Step 3.
+    const Rounded r = e < 0 ? RoundFraction(m, -e) : RoundInteger(u128{m} << e);
+
+    std::string_view decimal = settings.DecimalSeparator;
+    std::string_view thousand = settings.ThousandSeparator;
+    char text[160];
+    std::size_t length = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(text + length, part.data(), part.size());
+        length += part.size();
+    };
+    // The separators are single characters; anything longer is cut so that
+    // the text always fits.
+    decimal = decimal.substr(0, 8);
+    thousand = thousand.substr(0, 8);
+
+    // Step 6: a sign only for a non-zero R.
+    if (negative && !r.zero)
+        text[length++] = '-';
+
+    // Step 4: the exponent form, "d,dddddddddE+XX".
+    if (r.integerDigits > kMaxFixedDigits) {
+        put(std::string_view(r.digits, 1));
+        put(decimal);
+        put(std::string_view(r.digits + 1, 9));
+        put("E+");
+        char exponent[4];
+        const int count = WriteDigits(static_cast<std::uint64_t>(r.integerDigits - 1), exponent);
+        if (count < 2)
+            text[length++] = '0';
+        put(std::string_view(exponent, static_cast<std::size_t>(count)));
+        return std::string(text, length);
+    }
+
+    // Step 5: the fixed form, grouped in threes from the right.
+    for (int i = 0; i < r.integerDigits; ++i) {
+        text[length++] = i < r.significant ? r.digits[i] : '0';
+        const int left = r.integerDigits - 1 - i;
+        if (left > 0 && left % 3 == 0)
+            put(thousand);
+    }
+    put(decimal);
+    text[length++] = static_cast<char>('0' + r.decimals / 10);
+    text[length++] = static_cast<char>('0' + r.decimals % 10);
+    return std::string(text, length);
+}
+
+} // namespace vesk

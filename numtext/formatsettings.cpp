@@ -1,2 +1,116 @@
 #include "numtext/formatsettings.h"
-namespace vesk { TFormatSettings ReadRegionalFormatSettings() { return {}; } }
+
+#include <cstddef>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace vesk {
+
+namespace {
+
+// The length in bytes of the valid UTF-8 character at the start of `text`,
+// or 0 when there is none (empty text, a stray continuation byte, a cut-off
+// sequence, an overlong form, a surrogate, a code point above U+10FFFF).
+std::size_t FirstCharacterLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80; // allowed range of the second byte
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        if (lead == 0xF4)
+            high = 0x8F; // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const unsigned char min = i == 1 ? low : 0x80;
+        const unsigned char max = i == 1 ? high : 0xBF;
+        if (byte < min || byte > max)
+            return 0;
+    }
+    return length;
+}
+
+// `symbol` in the locale's character set, as UTF-8. An empty result when it
+// cannot be converted.
+std::string ToUtf8(const char* symbol, const char* codeset)
+{
+    if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0)
+        return symbol;
+    iconv_t converter = iconv_open("UTF-8", codeset);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    char in[16] = {};
+    std::strncpy(in, symbol, sizeof in - 1);
+    char out[64] = {};
+    char* inPtr = in;
+    std::size_t inLeft = std::strlen(in);
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out - 1;
+    const std::size_t done = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return {};
+    return std::string(out, static_cast<std::size_t>(outPtr - out));
+}
+
+} // namespace
+
+TFormatSettings FormatSettingsFromSymbols(std::string_view decimalSymbol,
+                                          std::string_view groupingSymbol)
+{
+    TFormatSettings settings;
+    if (const std::size_t length = FirstCharacterLength(decimalSymbol))
+        settings.DecimalSeparator = decimalSymbol.substr(0, length);
+    if (groupingSymbol.empty())
+        settings.ThousandSeparator.clear();
+    else if (const std::size_t length = FirstCharacterLength(groupingSymbol))
+        settings.ThousandSeparator = groupingSymbol.substr(0, length);
+    return settings;
+}
+
+TFormatSettings ReadFormatSettingsOfLocale(const char* localeName)
+{
+    // A locale object of our own: the process's global locale stays as it is.
+    locale_t numeric = newlocale(LC_NUMERIC_MASK, localeName, static_cast<locale_t>(nullptr));
+    if (numeric == static_cast<locale_t>(nullptr))
+        return TFormatSettings{};
+    // The symbols are in the character set of that same locale name, which
+    // the LC_CTYPE category knows (fr_FR gives its no-break space as 0xA0).
+    const std::string name = nl_langinfo_l(_NL_LOCALE_NAME(LC_NUMERIC), numeric);
+    if (locale_t withCharset = newlocale(LC_CTYPE_MASK, name.c_str(), numeric))
+        numeric = withCharset;
+    const char* codeset = nl_langinfo_l(CODESET, numeric);
+    const std::string decimal = ToUtf8(nl_langinfo_l(RADIXCHAR, numeric), codeset);
+    const std::string grouping = ToUtf8(nl_langinfo_l(THOUSEP, numeric), codeset);
+    freelocale(numeric);
+    return FormatSettingsFromSymbols(decimal, grouping);
+}
+
+TFormatSettings ReadRegionalFormatSettings()
+{
+    return ReadFormatSettingsOfLocale("");
+}
+
+} // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -16,5 +17,16 @@ struct TFormatSettings {
 // The user's regional separators: glibc's LC_NUMERIC as setlocale(LC_ALL, "")
 // resolves it (LC_ALL, then LC_NUMERIC, then LANG). Changes no global state.
 TFormatSettings ReadRegionalFormatSettings();
+
+// The separators of the named locale ("" for the user's own, as above).
+// A locale that cannot be loaded gives the defaults "." and ",".
+TFormatSettings ReadFormatSettingsOfLocale(const char* localeName);
+
+// The separators made from a locale's decimal and grouping symbols (UTF-8):
+// the first whole character of each. An empty decimal symbol gives ".", an
+// empty grouping symbol no grouping. A symbol that does not begin with a
+// valid UTF-8 character cannot be read and leaves the default.
+TFormatSettings FormatSettingsFromSymbols(std::string_view decimalSymbol,
+                                          std::string_view groupingSymbol);
 
 } // namespace vesk
