@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QUiLoader>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "errors/exceptions.h"
@@ -103,6 +105,7 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
+    texts_.push_back(TKeptText{std::string(kMark), QString::fromUtf8(kMark.data(), std::ssize(kMark))});
     UseTextFont(QApplication::font());
     ApplyLayout(layoutResource);
 }
@@ -179,15 +182,23 @@ void TfVesk::b_berechnenClick(QObject*)
 void TfVesk::Refresh()
 {
     drawings_.clear();
-    painted_.clear();
+    texts_.resize(kMarkText + 1);
+    inRowOrder_ = true;
     pendingArea_ = QRect();
     repaint();
 }
 
 void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
 {
-    drawings_.push_back(TDrawing{x, y, std::string(text)});
-    painted_.push_back(TPaintedText{});
+    std::uint32_t kept = kMarkText;
+    if (text != kMark) {
+        kept = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(TKeptText{std::string(text), QString(), -1});
+    }
+    if (!drawings_.empty() && y < drawings_.back().y)
+        inRowOrder_ = false;
+    drawings_.push_back(TKeptDrawing{x, y, kept});
+
     // Ask for a paint of the row from x to the right edge; the texts of a row
     // come from left to right, so most of them lie in the area asked for
     // already. The width is measured only when painted.
@@ -198,14 +209,22 @@ void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
     }
 }
 
+std::vector<TDrawing> TfVesk::Drawings() const
+{
+    std::vector<TDrawing> drawings;
+    drawings.reserve(drawings_.size());
+    for (const TKeptDrawing& drawing : drawings_)
+        drawings.push_back(TDrawing{drawing.x, drawing.y, texts_[drawing.text].utf8});
+    return drawings;
+}
+
 void TfVesk::UseTextFont(const QFont& font)
 {
     textFont_ = font;
     lineHeight_ = QFontMetrics(textFont_).height();
-    markWidth_ = -1;
     markTile_ = QPixmap();
-    for (TPaintedText& painted : painted_)
-        painted.width = -1;
+    for (TKeptText& text : texts_)
+        text.width = -1;
 }
 
 bool TfVesk::event(QEvent* event)
@@ -227,44 +246,58 @@ void TfVesk::paintEvent(QPaintEvent* event)
     const QColor ink = palette().color(QPalette::ButtonText);
     const QFontMetrics metrics(textFont_);
     const int ascent = metrics.ascent();
-    if (markWidth_ < 0)
-        markWidth_ = metrics.horizontalAdvance(QString::fromUtf8(kMark.data(), kMark.size()));
+    auto measured = [&](TKeptText& kept) -> TKeptText& {
+        if (kept.width < 0) {
+            if (kept.text.isNull())
+                kept.text = QString::fromUtf8(kept.utf8.data(), std::ssize(kept.utf8));
+            kept.width = metrics.horizontalAdvance(kept.text);
+        }
+        return kept;
+    };
+    const TKeptText& mark = measured(texts_[kMarkText]);
     const qreal ratio = devicePixelRatioF();
     if (markTile_.isNull() || markTileColour_ != ink || markTile_.devicePixelRatio() != ratio) {
-        markTile_ = QPixmap(QSize(markWidth_, lineHeight_) * ratio);
+        markTile_ = QPixmap(QSize(mark.width, lineHeight_) * ratio);
         markTile_.setDevicePixelRatio(ratio);
         markTile_.fill(Qt::white);
         QPainter tile(&markTile_);
         tile.setFont(textFont_);
         tile.setPen(ink);
-        tile.drawText(QPoint(0, ascent), QString::fromUtf8(kMark.data(), kMark.size()));
+        tile.drawText(QPoint(0, ascent), mark.text);
         markTileColour_ = ink;
+    }
+
+    // Only the rows that reach into the exposed area.
+    auto first = drawings_.begin();
+    auto last = drawings_.end();
+    if (inRowOrder_) {
+        first = std::partition_point(first, last, [&](const TKeptDrawing& drawing) {
+            return drawing.y + lineHeight_ <= exposed.top();
+        });
+        last = std::partition_point(first, last, [&](const TKeptDrawing& drawing) {
+            return drawing.y <= exposed.bottom();
+        });
     }
 
     QPainter painter(this);
     painter.setFont(textFont_);
     painter.setPen(ink);
-    for (std::size_t i = 0; i < drawings_.size(); ++i) {
-        const TDrawing& drawing = drawings_[i];
+    for (auto drawing = first; drawing != last; ++drawing) {
         // Skip what lies wholly above, below or right of the exposed area
         // before measuring anything.
-        if (drawing.Y > exposed.bottom() || drawing.Y + lineHeight_ <= exposed.top() ||
-            drawing.X > exposed.right())
+        if (drawing->y > exposed.bottom() || drawing->y + lineHeight_ <= exposed.top() ||
+            drawing->x > exposed.right())
             continue;
-        if (drawing.Text == kMark) {
-            if (drawing.X + markWidth_ > exposed.left())
-                painter.drawPixmap(drawing.X, drawing.Y, markTile_);
+        if (drawing->text == kMarkText) {
+            if (drawing->x + mark.width > exposed.left())
+                painter.drawPixmap(drawing->x, drawing->y, markTile_);
             continue;
         }
-        TPaintedText& painted = painted_[i];
-        if (painted.width < 0) {
-            painted.text = QString::fromUtf8(drawing.Text.data(), static_cast<qsizetype>(drawing.Text.size()));
-            painted.width = metrics.horizontalAdvance(painted.text);
-        }
-        const QRect box(drawing.X, drawing.Y, painted.width, lineHeight_);
+        const TKeptText& text = measured(texts_[drawing->text]);
+        const QRect box(drawing->x, drawing->y, text.width, lineHeight_);
         if (!box.intersects(exposed))
             continue;
         painter.fillRect(box, Qt::white);
-        painter.drawText(QPoint(drawing.X, drawing.Y + ascent), painted.text);
+        painter.drawText(QPoint(drawing->x, drawing->y + ascent), text.text);
     }
 }

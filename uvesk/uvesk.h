@@ -64,7 +64,7 @@ public:
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text);
 
     // The texts drawn since the last Refresh, in the order drawn.
-    const std::vector<TDrawing>& Drawings() const { return drawings_; }
+    std::vector<TDrawing> Drawings() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,21 +76,33 @@ private:
     void ApplyLayout(const QString& layoutResource);
     void BindControls();
 
-    // A drawing as it is painted: its text for the painter, and its advance
-    // width, measured the first time it is painted.
-    struct TPaintedText {
+    // A drawing kept for painting: where, and which of the kept texts. The
+    // many marks of a table share one text.
+    struct TKeptDrawing {
+        std::int32_t x;
+        std::int32_t y;
+        std::uint32_t text;
+    };
+    // A kept text: as drawn, and for the painter with its advance width,
+    // both made the first time it is painted.
+    struct TKeptText {
+        std::string utf8;
         QString text;
         int width = -1;
     };
+    static constexpr std::uint32_t kMarkText = 0;
 
     const vesk::TFormatSettings settings_;
-    std::vector<TDrawing> drawings_;
-    std::vector<TPaintedText> painted_;
+    std::vector<TKeptDrawing> drawings_;
+    // texts_[kMarkText] is the mark "#", kept through every Refresh.
+    std::vector<TKeptText> texts_;
+    // Whether the drawings come row by row from top to bottom, as a table's
+    // do, so that painting can find the exposed rows by halving.
+    bool inRowOrder_ = true;
     // The area last asked to be painted for new drawings, until it is.
     QRect pendingArea_;
     QFont textFont_;
     int lineHeight_ = 0;
-    int markWidth_ = -1;
     // One "#" on its white box, painted once and copied for every mark.
     QPixmap markTile_;
     QColor markTileColour_;
