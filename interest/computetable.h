@@ -14,9 +14,15 @@ using DrawText = std::function<void(std::int32_t x, std::int32_t y, std::string_
 
 // Reads principal, rate in percent and term in years from their field texts
 // and compounds the capital year by year in single precision. Each row's
-// texts go to `draw` as soon as they are ready: year, interest, capital,
-// then one "#" per mark. Raises the conversion and arithmetic errors; the
-// drawings made before an error stand.
+// texts go to `draw` as soon as they are ready, on y = 20 * year + 150: the
+// year at x 50, the interest at 100, the capital at 150, then one "#" per
+// mark from x 210 on, 10 pixels apart. A bar has 20 marks for a capital equal
+// to the principal and one more per further 5 %, at most 255 and at least 0.
+//
+// Raises the conversion and arithmetic errors, the first failing field in
+// the order principal, rate, term; a term outside 0 to 255 is refused with
+// EConvertError "\"300\" is not a term from 0 to 255 years". A year whose
+// arithmetic fails draws nothing; the rows drawn before an error stand.
 void ComputeTable(std::string_view principalText, std::string_view rateText,
                   std::string_view termText, const TFormatSettings& settings,
                   const DrawText& draw);
