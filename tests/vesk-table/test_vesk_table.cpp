@@ -156,6 +156,8 @@ TEST(VeskTable, PrintsOneLinePerYear)
          Line(1, "40,00", "1040,00", 20)},
         {"OddSeparators", {"--decimal-separator=;", "--thousand-separator=~", "1000", "2;5", "1"}, kCLocale,
          Line(1, "25;00", "1~025;00", 20)},
+        {"EqualSeparators", {"--decimal-separator=,", "--thousand-separator=,", "1000", "1,5", "1"}, kCLocale,
+         Line(1, "15,00", "1,015,00", 20)},
         {"MultiByteSeparators", {"--decimal-separator=\u00b7", "--thousand-separator=\u2019", "1000", "2\u00b75", "1"},
          kCLocale, Line(1, "25\u00b700", "1\u2019025\u00b700", 20)},
         {"NegativeRateIsPositional", {"100", "-5", "3"}, kGermanLocale,
