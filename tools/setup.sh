@@ -18,6 +18,8 @@ packages=(
   dbus-daemon at-spi2-core python3-gi
   # independent reference checks, benchmarks, leak checks, icon rendering
   python3 hyperfine valgrind heaptrack librsvg2-bin
+  # checking the desktop entry and the AppStream metainfo
+  desktop-file-utils appstream
 )
 
 sudo_cmd=()

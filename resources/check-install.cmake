@@ -1,0 +1,117 @@
+# Installs the build tree into a fresh prefix and checks the desktop
+# integration there: the entry, the metainfo and the icons are where desktops
+# look for them, each icon has its directory's size and an alpha channel, and
+# the names that tie them together (program, Icon=, StartupWMClass=,
+# launchable) agree.
+#
+# Run by CTest as: cmake -D BUILD_DIR=... -D PREFIX=... -D BINDIR=...
+#   -D DATADIR=... -D ICON_SIZES=... [-D DESKTOP_FILE_VALIDATE=...]
+#   [-D APPSTREAMCLI=...] -P check-install.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(failures 0)
+macro(fail message)
+  message(SEND_ERROR "${message}")
+  math(EXPR failures "${failures} + 1")
+endmacro()
+
+file(REMOVE_RECURSE "${PREFIX}")
+unset(ENV{DESTDIR})
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}")
+endif()
+
+set(share "${PREFIX}/${DATADIR}")
+set(desktop "${share}/applications/pvesk.desktop")
+set(metainfo "${share}/metainfo/pvesk.metainfo.xml")
+
+foreach(path
+    "${PREFIX}/${BINDIR}/pvesk"
+    "${desktop}"
+    "${metainfo}"
+    "${share}/icons/hicolor/scalable/apps/pvesk.svg")
+  if(NOT EXISTS "${path}")
+    fail("not installed: ${path}")
+  endif()
+endforeach()
+
+# A PNG starts with an 8-byte signature and the IHDR chunk: length, type,
+# width and height (4 bytes each, big-endian), bit depth, colour type.
+foreach(size IN LISTS ICON_SIZES)
+  set(png "${share}/icons/hicolor/${size}x${size}/apps/pvesk.png")
+  if(NOT EXISTS "${png}")
+    fail("not installed: ${png}")
+    continue()
+  endif()
+  file(READ "${png}" header LIMIT 26 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  string(SUBSTRING "${header}" 24 8 chunk)
+  string(SUBSTRING "${header}" 32 8 width_hex)
+  string(SUBSTRING "${header}" 40 8 height_hex)
+  string(SUBSTRING "${header}" 48 4 depth_and_type)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT chunk STREQUAL "49484452")
+    fail("${png}: not a PNG")
+    continue()
+  endif()
+  if(NOT width EQUAL size OR NOT height EQUAL size)
+    fail("${png}: ${width}x${height} pixels in the ${size}x${size} directory")
+  endif()
+  # 8 bits per channel, colour type 6: RGBA, 32 bits per pixel.
+  if(NOT depth_and_type STREQUAL "0806")
+    fail("${png}: not 8-bit RGBA (bit depth and colour type ${depth_and_type})")
+  endif()
+endforeach()
+
+if(EXISTS "${desktop}")
+  file(STRINGS "${desktop}" entry)
+  foreach(line "Type=Application" "Exec=pvesk" "Icon=pvesk"
+      "StartupWMClass=pvesk" "Terminal=false")
+    if(NOT line IN_LIST entry)
+      fail("pvesk.desktop lacks the line ${line}")
+    endif()
+  endforeach()
+  if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop}"
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      fail("desktop-file-validate rejects pvesk.desktop:\n${out}")
+    endif()
+  else()
+    message(STATUS "desktop-file-validate not found; the entry is not validated")
+  endif()
+endif()
+
+if(EXISTS "${metainfo}")
+  file(READ "${metainfo}" component)
+  foreach(element "<id>pvesk</id>"
+      "<launchable type=\"desktop-id\">pvesk.desktop</launchable>"
+      "<binary>pvesk</binary>")
+    string(FIND "${component}" "${element}" at)
+    if(at EQUAL -1)
+      fail("pvesk.metainfo.xml lacks ${element}")
+    endif()
+  endforeach()
+  if(APPSTREAMCLI)
+    # The program has no domain of its own, so its id is the plain "pvesk";
+    # any other warning or error fails the check.
+    execute_process(
+      COMMAND "${APPSTREAMCLI}" validate --no-net --no-color
+        --override=cid-desktopapp-is-not-rdns=info "${metainfo}"
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      fail("appstreamcli rejects pvesk.metainfo.xml:\n${out}")
+    endif()
+  else()
+    message(STATUS "appstreamcli not found; the metainfo is not validated")
+  endif()
+endif()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} problem(s) in the installed tree ${PREFIX}")
+endif()
