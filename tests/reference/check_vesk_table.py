@@ -11,6 +11,7 @@ seed and the case count are printed. Exit status 0 when every case agrees.
 
 import argparse
 import locale
+import math
 import os
 import random
 import subprocess
@@ -206,6 +207,103 @@ def long_exponent(rng, settings):
         str(rng.randint(1, 9)) + digits(rng, rng.randint(18, 40))
 
 
+def decimal_text(num, den_power, settings, rng, significant=None, nudge=0):
+    """num / 2^den_power (num > 0) written in decimal: exactly, or cut to
+    `significant` digits; nudge +1 adds a last digit 1 after the cut, so the
+    text lies just above the cut value."""
+    digits_ = str(num * 5 ** den_power)  # the value is digits_ * 10^-den_power
+    exponent = len(digits_) - 1 - den_power  # of the first digit
+    digits_ = digits_.rstrip("0") or "0"
+    if significant is not None and significant < len(digits_):
+        digits_ = digits_[:significant]
+        if nudge > 0:
+            digits_ += "1"
+    if rng.random() < 0.5 and -30 <= exponent <= 40 and len(digits_) + abs(exponent) < 200:
+        point = exponent + 1
+        if point <= 0:
+            return "0" + settings.decimal + "0" * (-point) + digits_
+        if point >= len(digits_):
+            return digits_ + "0" * (point - len(digits_))
+        return digits_[:point] + settings.decimal + digits_[point:]
+    text = digits_[0]
+    if len(digits_) > 1:
+        text += settings.decimal + digits_[1:]
+    return text + "e" + str(exponent)
+
+
+def random_single(rng, low=-149, high=127):
+    """(integer significand, binary exponent) of a random positive single."""
+    exponent = rng.randint(low, high)
+    if exponent == -149:
+        return rng.randint(1, 2**23 - 1), -149
+    return rng.randint(2**23, 2**24 - 1), exponent - 23
+
+
+def single_edge_text(rng, settings):
+    """A text at or near the midpoint of two neighbouring singles, where the
+    reading must be exact in every step for the single to come out right;
+    or the exact value of a single itself."""
+    significand, exponent = random_single(rng, -149, 127)
+    # Midpoint between significand and significand + 1 at this exponent.
+    num, power = 2 * significand + 1, 1 - exponent
+    if rng.random() < 0.2:
+        num, power = significand, -exponent
+    if power < 0:
+        num, power = num * 2 ** -power, 0
+    roll = rng.random()
+    if roll < 0.35:
+        text = decimal_text(num, power, settings, rng)
+    else:
+        text = decimal_text(num, power, settings, rng, rng.randint(9, 40),
+                            rng.choice([0, 1]))
+    if len(text.encode()) > 255:
+        text = decimal_text(num, power, settings, rng, 60)
+    return text
+
+
+def exact_single_text(rng, settings):
+    """The exact value of a single, to show how the tool writes it."""
+    low, high = rng.choice([(-10, 24), (-149, 127), (20, 40), (110, 127)])
+    significand, exponent = random_single(rng, low, high)
+    if exponent >= 0:
+        return decimal_text(significand * 2 ** exponent, 0, settings, rng)
+    return decimal_text(significand, -exponent, settings, rng)
+
+
+def single_edge_case(rng, settings):
+    """A reading at the edge of two singles, placed where the tool's texts
+    show which single it became: as a principal of 10^6 or more, whose
+    capital shows ten digits; otherwise as a rate on a principal that
+    makes the interest large."""
+    text = single_edge_text(rng, settings)
+    value = float(text.replace(settings.decimal, "."))
+    term = rng.choice(["1", "1", "2", "3"])
+    if value >= 1e6:
+        return text, rng.choice(["0", "1", "4", "-3"]), term
+    k = min(38, 10 - math.floor(math.log10(value))) if value > 0 else 0
+    return "1e" + str(k), text, term
+
+
+def int_text(rng):
+    """A term written in one of the bases, sometimes with a fault."""
+    value = rng.choice([rng.randint(0, 300), rng.randint(-300, 300), rng.randint(0, 2**32 + 5),
+                        rng.randint(2**31 - 3, 2**31 + 3), rng.randint(2**32 - 3, 2**32 + 3)])
+    base = rng.choice([10, 10, 16, 8, 2])
+    prefix = {10: [""], 16: ["$", "x", "X", "0x", "0X"], 8: ["&"], 2: ["%"]}[base]
+    magnitude = abs(value)
+    body = {10: str(magnitude), 16: format(magnitude, rng.choice("xX")),
+            8: format(magnitude, "o"), 2: format(magnitude, "b")}[base]
+    if rng.random() < 0.2:
+        body = "0" * rng.randint(1, 12) + body
+    sign = "-" if value < 0 else rng.choice(["", "", "", "+"])
+    text = rng.choice(["", "", "", " ", "\t", "  \t"]) + sign + rng.choice(prefix) + body
+    if rng.random() < 0.1:
+        position = rng.randint(0, len(text))
+        text = text[:position] + rng.choice(["8", "9", "g", "G", " ", "-", "+", ".", "_", "2",
+                                             "$", "x"]) + text[position:]
+    return text
+
+
 def principal_text(rng, settings):
     roll = rng.random()
     if roll < 0.55:
@@ -241,6 +339,8 @@ def rate_text(rng, settings):
 
 def term_text(rng):
     roll = rng.random()
+    if roll < 0.1:
+        return int_text(rng)
     if roll < 0.45:
         return str(rng.randint(0, 12))
     if roll < 0.6:
@@ -278,6 +378,12 @@ def generate(seed, count):
             if rng.random() < 0.5:
                 principal, rate = "100", principal
             kind = "long-exponent"
+        elif roll < 0.22:
+            principal, rate, term = single_edge_case(rng, settings)
+            kind = "single-edge"
+        elif roll < 0.30:
+            principal, rate, term = exact_single_text(rng, settings), "0", "1"
+            kind = "exact-single"
         else:
             principal, rate, term = principal_text(rng, settings), rate_text(rng, settings), \
                 term_text(rng)
@@ -410,7 +516,7 @@ def available_locales():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=20261215)
-    parser.add_argument("--cases", type=int, default=4000)
+    parser.add_argument("--cases", type=int, default=6000)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--show", type=int, default=5, help="mismatches shown in full")
     parser.add_argument("exe")
