@@ -121,6 +121,7 @@ private:
     // of white and text colour can give, so that pixels tell them apart.
     TfVesk* ShowWindow(bool markedColours = false)
     {
+        RequireDerivedFormResource = true;
         window_ = std::make_unique<TfVesk>(kGerman);
         if (markedColours) {
             QPalette palette = window_->palette();
@@ -359,9 +360,9 @@ private slots:
     void missingLayout()
     {
         RequireDerivedFormResource = true;
-        QVERIFY_THROWS_EXCEPTION(vesk::EResNotFound, TfVesk(kGerman, QStringLiteral(":/no-such-layout.ui")));
         try {
             TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+            QFAIL("the window was built without its layout");
         } catch (const vesk::EResNotFound& error) {
             QCOMPARE(std::string(error.what()),
                      std::string("Form resource TfVesk not found. For resourceless forms CreateNew "
