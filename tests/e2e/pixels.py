@@ -22,6 +22,7 @@ ink when its luminance is below INK.
 import sys
 
 INK = 110            # luminance below this is ink (0..255)
+FAINT = 200          # ... and below this at least the faint edge of a glyph
 MARK_MIN_INK = 3     # a cell with at least this many ink pixels holds a mark
 ROW_HEIGHT = 20      # rows are 20 pixels apart, starting at y = 170
 FIRST_MARK_X = 210   # marks are 10 pixels apart, starting at x = 210
@@ -48,11 +49,19 @@ class Shot:
             raise SystemExit(f"{path}: not an 8-bit binary PPM")
         self.width, self.height = int(fields[1]), int(fields[2])
         pixels = data[pos + 1:]
+        self.luminance = bytearray(self.width * self.height)
         self.ink = bytearray(self.width * self.height)
         for i in range(self.width * self.height):
             r, g, b = pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]
-            if 299 * r + 587 * g + 114 * b < INK * 1000:
+            self.luminance[i] = (299 * r + 587 * g + 114 * b) // 1000
+            if self.luminance[i] < INK:
                 self.ink[i] = 1
+
+    def lowest_row(self, x0, x1, y0, y1, below):
+        """The lowest row in the box with a pixel darker than `below`."""
+        rows = [y for y in range(y0, y1)
+                if min(self.luminance[y * self.width + x0:y * self.width + x1]) < below]
+        return rows[-1]
 
     def count(self, x0, y0, x1, y1):
         x0, y0 = max(x0, 0), max(y0, 0)
@@ -98,11 +107,12 @@ def glyphs(shot, x0, x1, y0, y1):
 
 
 def number_look(shot, x0, x1, y0, y1):
+    # A comma's tail below the baseline may be only faintly drawn, while the
+    # digits end sharply on it; so the bottoms are taken at the faint level.
     found = []
     for run in runs(shot.inked_columns(x0, x1, y0, y1)).split():
         a, b = map(int, run.split("-"))
-        rows = [y for y in range(y0, y1) if shot.count(a, y, b + 1, y + 1)]
-        found.append((a, b, rows[-1]))
+        found.append((a, b, shot.lowest_row(a, b + 1, y0, y1, FAINT)))
     if not found:
         return ""
     baseline = max(bottom for a, b, bottom in found if b - a >= 2)
