@@ -37,9 +37,13 @@ const QColor kInk(0xc0, 0x00, 0x00);
 // How each control sizes itself.
 enum class TSizing { FitsText, FitsFontHeight, Fixed };
 
+// What makes the window paint its table again.
+enum class TRepaint { HideShow, MinimiseRestore, ShrinkEnlarge, PartOfTable, CoverUncover };
+
 } // namespace
 
 Q_DECLARE_METATYPE(TSizing)
+Q_DECLARE_METATYPE(TRepaint)
 
 namespace {
 
@@ -826,42 +830,42 @@ private slots:
     // The rows stay through every repaint until the next press.
     void rowsSurviveRepaints_data()
     {
-        QTest::addColumn<int>("how");
-        QTest::newRow("hidden and shown") << 0;
-        QTest::newRow("minimised and restored") << 1;
-        QTest::newRow("shrunk and enlarged") << 2;
-        QTest::newRow("part of the table repainted") << 3;
-        QTest::newRow("covered and uncovered") << 4;
+        QTest::addColumn<TRepaint>("how");
+        QTest::newRow("hidden and shown") << TRepaint::HideShow;
+        QTest::newRow("minimised and restored") << TRepaint::MinimiseRestore;
+        QTest::newRow("shrunk and enlarged") << TRepaint::ShrinkEnlarge;
+        QTest::newRow("part of the table repainted") << TRepaint::PartOfTable;
+        QTest::newRow("covered and uncovered") << TRepaint::CoverUncover;
     }
 
     void rowsSurviveRepaints()
     {
-        QFETCH(int, how);
+        QFETCH(TRepaint, how);
         TfVesk* window = ShowWindow(true);
         EnterExample();
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
 
         QWidget cover;
         switch (how) {
-        case 0:
+        case TRepaint::HideShow:
             window->hide();
             QTest::qWait(20);
             window->show();
             break;
-        case 1:
+        case TRepaint::MinimiseRestore:
             window->showMinimized();
             QTest::qWait(20);
             window->showNormal();
             break;
-        case 2:
+        case TRepaint::ShrinkEnlarge:
             window->resize(200, 180);
             QTest::qWait(20);
             window->resize(567, 429);
             break;
-        case 3:
+        case TRepaint::PartOfTable:
             window->repaint(QRect(215, 175, 30, 30));
             break;
-        case 4:
+        case TRepaint::CoverUncover:
             cover.setGeometry(window->geometry());
             cover.show();
             QTest::qWait(20);
