@@ -39,6 +39,15 @@ SETTINGS = {
     "arabic": Settings("\u066b", "\u066c"),
 }
 
+# Separators that are themselves characters of number texts. The tool
+# accepts them; the reading then takes the first "-" (or "+") of a text as
+# the decimal separator, sign position included. Compared on request only.
+HOSTILE_SETTINGS = {
+    "minus-e": Settings("-", "e"),
+    "plus-none": Settings("+", ""),
+    "e-none": Settings("e", ""),
+}
+
 # Locales whose separators the tool reads itself, without the options.
 LOCALES = ["C", "C.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "fr_FR.UTF-8", "de_CH.UTF-8",
            "ru_RU.UTF-8", "ar_SA.UTF-8", "it_IT.UTF-8"]
@@ -52,7 +61,8 @@ class Case:
     term: str
     settings: Settings
     drawings: bool = True
-    locale: str = ""  # run under this locale instead of the separator options
+    # Locale variables to run under instead of the separator options.
+    locale: dict = None
     args: list = field(default_factory=list)
 
 
@@ -275,8 +285,9 @@ def single_edge_case(rng, settings):
     show which single it became: as a principal of 10^6 or more, whose
     capital shows ten digits; otherwise as a rate on a principal that
     makes the interest large."""
-    text = single_edge_text(rng, settings)
-    value = float(text.replace(settings.decimal, "."))
+    neutral = single_edge_text(rng, Settings(".", ""))
+    value = float(neutral)
+    text = neutral.replace(".", settings.decimal)
     term = rng.choice(["1", "1", "2", "3"])
     if value >= 1e6:
         return text, rng.choice(["0", "1", "4", "-3"]), term
@@ -362,13 +373,13 @@ def growth_case(rng, settings):
     return principal, rate, term
 
 
-def generate(seed, count):
+def generate(seed, count, settings_by_name):
     rng = random.Random(seed)
     cases = []
-    names = list(SETTINGS)
+    names = list(settings_by_name)
     for index in range(count):
         setting_name = names[index % len(names)]
-        settings = SETTINGS[setting_name]
+        settings = settings_by_name[setting_name]
         roll = rng.random()
         if roll < 0.05:
             principal, rate, term = growth_case(rng, settings)
@@ -394,34 +405,50 @@ def generate(seed, count):
     return cases
 
 
+def separators_of(name):
+    """The separators of a locale as the C library's own localeconv()
+    gives them through Python, independently of the program."""
+    saved = locale.setlocale(locale.LC_NUMERIC)
+    try:
+        locale.setlocale(locale.LC_NUMERIC, name)
+        conv = locale.localeconv()
+    finally:
+        locale.setlocale(locale.LC_NUMERIC, saved)
+    return Settings(conv["decimal_point"] or ".", conv["thousands_sep"])
+
+
 def locale_cases(available):
-    """Each locale present on the machine, read by the tool as the window
-    reads it; the expected separators come from the C library's own
-    localeconv() through Python, independently of the program."""
+    """The tool reading the user's separators itself, as the window does:
+    the numeric locale is LC_ALL, else LC_NUMERIC, else LANG."""
+    environments = [{"LC_ALL": name} for name in LOCALES if name in available]
+    environments += [
+        {"LANG": "de_DE.UTF-8"},
+        {"LANG": "en_US.UTF-8", "LC_NUMERIC": "fr_FR.UTF-8"},
+        {"LANG": "de_CH.UTF-8", "LC_NUMERIC": "de_DE.UTF-8", "LC_ALL": "en_US.UTF-8"},
+        {"LC_ALL": "", "LC_NUMERIC": "de_CH.UTF-8", "LANG": "C"},
+        {"LC_MONETARY": "de_DE.UTF-8", "LANG": "en_US.UTF-8"},
+        {"LC_ALL": "C", "LC_NUMERIC": "de_DE.UTF-8"},
+    ]
     cases = []
-    for name in LOCALES:
-        if name not in available:
+    for env in environments:
+        numeric = env.get("LC_ALL") or env.get("LC_NUMERIC") or env.get("LANG") or "C"
+        if numeric not in available:
             continue
-        saved = locale.setlocale(locale.LC_NUMERIC)
-        try:
-            locale.setlocale(locale.LC_NUMERIC, name)
-            conv = locale.localeconv()
-        finally:
-            locale.setlocale(locale.LC_NUMERIC, saved)
-        settings = Settings(conv["decimal_point"] or ".", conv["thousands_sep"])
+        settings = separators_of(numeric)
         dec = settings.decimal
-        for principal, rate, term in [("1000", "4", "3"), ("1234567" + dec + "5", "2" + dec + "5", "2"),
+        for principal, rate, term in [("1000", "4", "3"),
+                                      ("1234567" + dec + "5", "2" + dec + "5", "2"),
                                       ("1" + dec + "5e35", "1000", "2"), ("1.5", "4", "1"),
-                                      ("1,5", "4", "1")]:
-            cases.append(Case(f"locale {name}: {principal} {rate} {term}", principal, rate,
-                              term, settings, True, locale=name))
+                                      ("1,5", "4", "1"), ("1\u202f000", "4", "1")]:
+            cases.append(Case(f"locale {env}: {principal} {rate} {term}", principal, rate,
+                              term, settings, True, locale=env))
     return cases
 
 
-def fixed_cases():
+def fixed_cases(settings_by_name):
     """Cases worth keeping in every run whatever the seed."""
     cases = []
-    for setting_name, settings in SETTINGS.items():
+    for setting_name, settings in settings_by_name.items():
         dec = settings.decimal
         for principal, rate, term in [
             ("1000", "4", "3"), ("1", "100", "60"), ("100", "100", "255"), ("3e38", "1", "20"),
@@ -430,6 +457,10 @@ def fixed_cases():
             ("1e39", "x", "1"), ("1" + dec + "5e35", "1000", "3"), ("9" + dec + "9999996e35", "0", "1"),
             ("1e36", "0", "1"), ("1e10", "0" + dec + "00005", "2"), ("1", "1", "300"),
             ("1", "1", "$FFFFFFFF"), ("x", "y", "z"), ("1", "y", "z"), ("1", "1", "z"),
+            # Bytes that are not UTF-8, given back in the message unchanged.
+            ("\udcff5", "1", "1"), ("5", "1\udce2\udc80", "1"), ("5", "1", "1\udcaf"),
+            ("1\udce2\udc805", "1", "1"), ("\udcd95", "1", "1"), ("5\udcd9", "1", "1"),
+            (" \udc80", "1", "1"),
         ]:
             for drawings in (True, False):
                 cases.append(Case(f"fixed:{setting_name}:{principal}/{rate}/{term}:"
@@ -455,7 +486,7 @@ def command(exe, case):
 def environment(case):
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"
            and k != "LANGUAGE"}
-    env["LC_ALL"] = case.locale or "C.UTF-8"
+    env.update(case.locale or {"LC_ALL": "C.UTF-8"})
     return env
 
 
@@ -468,7 +499,8 @@ def run_case(exe, case):
 def expected(case):
     out, err, status = ref.run_table(case.principal, case.rate, case.term, case.settings,
                                      case.drawings)
-    return out.encode("utf-8"), err.encode("utf-8"), status
+    return (out.encode("utf-8", "surrogateescape"), err.encode("utf-8", "surrogateescape"),
+            status)
 
 
 def describe_difference(name, expected_bytes, actual_bytes):
@@ -489,7 +521,7 @@ def describe_difference(name, expected_bytes, actual_bytes):
 def report(case, want, got):
     lines = [f"MISMATCH {case.name}",
              "  command: " + " ".join(repr(part) for part in command("vesk-table", case))
-             + (f"  (LC_ALL={case.locale})" if case.locale else "")]
+             + (f"  (environment {case.locale})" if case.locale else "")]
     lines += describe_difference("stdout", want[0], got[0])
     lines += describe_difference("stderr", want[1], got[1])
     if want[2] != got[2]:
@@ -519,6 +551,8 @@ def main():
     parser.add_argument("--cases", type=int, default=6000)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--show", type=int, default=5, help="mismatches shown in full")
+    parser.add_argument("--hostile", action="store_true",
+                        help="also separators that are signs or the exponent letter")
     parser.add_argument("exe")
     options = parser.parse_args()
 
@@ -527,8 +561,11 @@ def main():
         return 1
 
     started = time.monotonic()
-    cases = fixed_cases() + locale_cases(available_locales()) + generate(options.seed,
-                                                                         options.cases)
+    settings_by_name = dict(SETTINGS)
+    if options.hostile:
+        settings_by_name.update(HOSTILE_SETTINGS)
+    cases = (fixed_cases(settings_by_name) + locale_cases(available_locales())
+             + generate(options.seed, options.cases, settings_by_name))
     wanted = [expected(case) for case in cases]
     modelled = time.monotonic() - started
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:

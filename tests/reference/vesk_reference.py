@@ -139,6 +139,10 @@ def narrow(x, fmt=BINARY32):
 # ---------------------------------------------------------------------------
 # Format settings: each separator a whole character (a str of one code
 # point); the thousands separator may be empty, meaning no grouping.
+#
+# Texts are str; bytes that are not UTF-8 stand in them as the surrogates of
+# Python's "surrogateescape" error handler, which never match a separator
+# and are no character of a number.
 
 @dataclass(frozen=True)
 class Settings:
@@ -199,7 +203,7 @@ def str_to_float(text, settings):
         end -= 1
     t = t[start:end]
     # Step 5: at most 255 bytes.
-    if len(t.encode("utf-8")) > 255:
+    if len(t.encode("utf-8", "surrogateescape")) > 255:
         refuse()
     # Step 6: sign, mantissa, exponent.
     i = 0
@@ -262,7 +266,7 @@ def str_to_int(text):
     def refuse():
         raise EConvertError(f'"{text}" is an invalid integer')
 
-    if len(text.encode("utf-8")) > 255:
+    if len(text.encode("utf-8", "surrogateescape")) > 255:
         refuse()
     i = 0
     while i < len(text) and text[i] in " \t":
