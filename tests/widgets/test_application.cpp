@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -43,7 +42,13 @@ constexpr int kPollTries = 300;
 // run goes on, and the test fails.
 bool g_dialogLeftOpen = false;
 
-QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text);
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
 
 // Calls `act` with the error dialog as soon as its nested loop runs. The
 // polling stops when `context` goes, so a dialog that never came cannot be
@@ -64,14 +69,6 @@ void OnNextDialog(QObject* context, std::function<void(QMessageBox*)> act, int t
                            if (triesLeft > 0)
                                OnNextDialog(context, std::move(act), triesLeft - 1);
                        });
-}
-
-QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
-{
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text)
-            return button;
-    return nullptr;
 }
 
 // Button texts as the user sees them, from left to right.
