@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -52,7 +54,9 @@ protected:
     }
 };
 
-// The peer: the drawings ready to paint, with their boxes measured.
+// The peer: the same drawings ready to paint, in row order, each text with
+// its box measured and the mark already rendered into a tile, painted the way
+// the window paints them: a white box and the text, a mark as its tile.
 class PreparedTable : public QWidget {
 public:
     explicit PreparedTable(const std::vector<TDrawing>& drawings)
@@ -61,10 +65,22 @@ public:
         font_ = QApplication::font();
         const QFontMetrics metrics(font_);
         ascent_ = metrics.ascent();
+        lineHeight_ = metrics.height();
+        const QString mark = QStringLiteral("#");
+        markWidth_ = metrics.horizontalAdvance(mark);
+        markTile_ = QPixmap(markWidth_, lineHeight_);
+        markTile_.fill(Qt::white);
+        QPainter tile(&markTile_);
+        tile.setFont(font_);
+        tile.setPen(palette().color(QPalette::ButtonText));
+        tile.drawText(QPoint(0, ascent_), mark);
         for (const TDrawing& d : drawings) {
             Item item;
-            item.text = QString::fromStdString(d.Text);
-            item.box = QRect(d.X, d.Y, metrics.horizontalAdvance(item.text), metrics.height());
+            item.isMark = d.Text == "#";
+            if (!item.isMark)
+                item.text = QString::fromStdString(d.Text);
+            item.box = QRect(d.X, d.Y, item.isMark ? markWidth_ : metrics.horizontalAdvance(item.text),
+                             lineHeight_);
             items_.push_back(std::move(item));
         }
     }
@@ -73,14 +89,24 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         const QRect exposed = event->rect();
+        auto first = std::partition_point(items_.begin(), items_.end(), [&](const Item& item) {
+            return item.box.bottom() < exposed.top();
+        });
+        auto last = std::partition_point(first, items_.end(), [&](const Item& item) {
+            return item.box.top() <= exposed.bottom();
+        });
         QPainter painter(this);
         painter.setFont(font_);
         painter.setPen(palette().color(QPalette::ButtonText));
-        for (const Item& item : items_) {
-            if (!item.box.intersects(exposed))
+        for (auto item = first; item != last; ++item) {
+            if (!item->box.intersects(exposed))
                 continue;
-            painter.fillRect(item.box, Qt::white);
-            painter.drawText(QPoint(item.box.x(), item.box.y() + ascent_), item.text);
+            if (item->isMark) {
+                painter.drawPixmap(item->box.topLeft(), markTile_);
+                continue;
+            }
+            painter.fillRect(item->box, Qt::white);
+            painter.drawText(QPoint(item->box.x(), item->box.y() + ascent_), item->text);
         }
     }
 
@@ -88,10 +114,14 @@ private:
     struct Item {
         QRect box;
         QString text;
+        bool isMark = false;
     };
     std::vector<Item> items_;
     QFont font_;
+    QPixmap markTile_;
     int ascent_ = 0;
+    int lineHeight_ = 0;
+    int markWidth_ = 0;
 };
 
 void Press()

@@ -56,6 +56,15 @@ long ResidentKiB()
     return -1;
 }
 
+// The offscreen platform warns about every dialog it cannot size the way a
+// window manager would; ten thousand of those hide the figures.
+void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -64,6 +73,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    qInstallMessageHandler(DropPlatformNotices);
     vesk::PutFloatingPointRulesInForce();
     TApplication app(argc, argv, vesk::TFormatSettings{",", "."});
     RequireDerivedFormResource = true;
