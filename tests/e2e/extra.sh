@@ -7,6 +7,10 @@
 #   en-us        en_US.UTF-8: 1000.5 is a principal, 1.000,5 is refused
 #   fr-grouping  fr_FR.UTF-8: the capital 1 040,00 groups with a narrow
 #                no-break space, drawn as a gap, not as a box or a "?"
+#   de-ch        de_CH.UTF-8: "." as decimal point, grouping with U+2019, drawn
+#                as a high mark
+#   negative     negative rates: minus signs, and a negative zero interest
+#                written without one
 #   long-term    term 20 in the window as it opens: rows 1 to 13 show, the
 #                13th cut at the bottom edge
 #   grow         the window enlarged: a press shows more rows and longer bars,
@@ -59,6 +63,34 @@ case "$E2E_CASE" in
     # the gaps between digits, not a box, a "?" or a replacement character.
     expect_number_look 1 150 "d ddd,dd" "capital"
     expect_number_look 1 100 "dd,dd" "interest"
+    ;;
+  de-ch)
+    e2e_start_pvesk "$PVESK" de_CH.UTF-8
+    press 1000 4 3
+    expect_marks "20 21 22" "for 1000, 4, 3"
+    expect_number_look 1 150 "d'ddd.dd" "capital"
+    expect_number_look 1 100 "dd.dd" "interest"
+    ;;
+  negative)
+    e2e_start_pvesk "$PVESK"
+    # Interests -5,00 -4,75 -4,51, capitals 95,00 90,25 85,74.
+    press 100 -5 3
+    expect_marks "19 18 17" "for 100, -5, 3"
+    for row in 1 2 3; do
+      expect_number_look "$row" 100 "-d,dd" "interest"
+      expect_number_look "$row" 150 "dd,dd" "capital"
+    done
+    # Rate -100: the capital drops to 0,00 in year 1 and stays there; the
+    # interests of years 2 and 3 are negative zeros, written 0,00.
+    key Tab Tab Tab
+    typetext -100
+    key Tab Tab Return
+    expect_number_look 1 100 "-ddd,dd" "interest"
+    for row in 1 2 3; do
+      [ "$row" = 1 ] || expect_number_look "$row" 100 "d,dd" "interest"
+      expect_number_look "$row" 150 "d,dd" "capital"
+    done
+    [ "$(row_marks 4)" = "0 0 0 0" ] || fail "marks drawn for a capital of 0: $(row_marks 4)"
     ;;
   long-term)
     e2e_start_pvesk "$PVESK"

@@ -293,11 +293,14 @@ visible_bars() {
 expect_number_look() {
   local row="$1" x="$2" expected="$3" what="$4" y look shot_file
   y=$((20 * row + 150))
-  shot_file="$(shot)" || exit 1
-  # Up to where the next column starts: the capital at 150, the marks at 210.
-  look="$(pixels number "$shot_file" "$x" $((x < 150 ? x + 50 : 210)) "$y" $((y + 20)))"
-  [ "$look" = "$expected" ] || fail "the $what text of row $row looks like \"$look\", expected \"$expected\""
-  e2e_log "the $what text of row $row looks like \"$look\""
+  for _ in $(seq 1 25); do
+    shot_file="$(shot)" || exit 1
+    # Up to where the next column starts: the capital at 150, the marks at 210.
+    look="$(pixels number "$shot_file" "$x" $((x < 150 ? x + 50 : 210)) "$y" $((y + 20)))"
+    [ "$look" = "$expected" ] && { e2e_log "the $what text of row $row looks like \"$look\""; return 0; }
+    sleep 0.2
+  done
+  fail "the $what text of row $row looks like \"$look\", expected \"$expected\""
 }
 
 # Saves a PNG of the window to FILE.

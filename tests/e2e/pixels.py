@@ -12,10 +12,8 @@ ink when its luminance is below INK.
                                    the same runs, each with the rows its ink
                                    spans: "first-last:top-bottom"
   pixels.py number SHOT X0 X1 Y0 Y1
-                                   the look of a number text: "d" for each
-                                   digit-wide glyph, "." and "," for a narrow
-                                   one ending on or below the digits' baseline,
-                                   " " for a gap wider than between digits
+                                   the look of a number text, one character
+                                   per glyph, e.g. "d.ddd,dd" (see number_look)
   pixels.py size SHOT              width and height
 """
 
@@ -107,25 +105,39 @@ def glyphs(shot, x0, x1, y0, y1):
 
 
 def number_look(shot, x0, x1, y0, y1):
+    """Each glyph of a number text as one character: "d" a digit, "-" a
+    minus, "." and "," the low marks told apart by whether they reach below
+    the digits' baseline, "'" a high mark such as an apostrophe, and " " a
+    gap clearly wider than those between the other glyphs."""
     # A comma's tail below the baseline may be only faintly drawn, while the
     # digits end sharply on it; so the bottoms are taken at the faint level.
     found = []
     for run in runs(shot.inked_columns(x0, x1, y0, y1)).split():
         a, b = map(int, run.split("-"))
-        found.append((a, b, shot.lowest_row(a, b + 1, y0, y1, FAINT)))
+        rows = [y for y in range(y0, y1) if shot.count(a, y, b + 1, y + 1)]
+        found.append((a, b, rows[0], shot.lowest_row(a, b + 1, y0, y1, FAINT)))
     if not found:
         return ""
-    baseline = max(bottom for a, b, bottom in found if b - a >= 2)
+    tall = [g for g in found if g[3] - g[2] >= 5]
+    if not tall:
+        return "?"
+    baseline = max(g[3] for g in tall)
     gaps = [n[0] - p[1] - 1 for p, n in zip(found, found[1:])]
     usual = min(gaps) if gaps else 0
     look = ""
-    for i, (a, b, bottom) in enumerate(found):
+    for i, (a, b, top, bottom) in enumerate(found):
         if i and gaps[i - 1] >= usual + 3:
             look += " "
-        if b - a >= 2:
+        if bottom - top >= 5:
             look += "d"
+        elif b - a >= 2 and bottom < baseline - 1:
+            look += "-"
+        elif bottom > baseline:
+            look += ","
+        elif bottom >= baseline - 1:
+            look += "."
         else:
-            look += "," if bottom > baseline else "."
+            look += "'"
     return look
 
 
