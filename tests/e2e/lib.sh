@@ -15,9 +15,7 @@ E2E_NAME="$(basename "$0" .sh)${E2E_CASE:+-$E2E_CASE}"
 readonly CLIENT_W=567 CLIENT_H=429
 readonly CLOSE_BUTTON_X=$((321 + 119 / 2)) CLOSE_BUTTON_Y=$((129 + 33 / 2))
 readonly BERECHNEN_X=$((322 + 120 / 2)) BERECHNEN_Y=$((48 + 32 / 2))
-readonly GK_X=$((184 + 94 / 2)) GK_Y=$((49 + 32 / 2))
 readonly ZS_X=$((186 + 94 / 2)) ZS_Y=$((89 + 32 / 2))
-readonly LZ_X=$((184 + 94 / 2)) LZ_Y=$((129 + 32 / 2))
 
 # How long to let the program react before checking that nothing happened.
 readonly SETTLE=0.6
@@ -95,8 +93,13 @@ wait_until() {
 # the window manager's place. Exports DISPLAY.
 e2e_start_x() {
   local tool
-  for tool in Xvfb openbox xdotool xprop xwininfo import xclip wmctrl python3 timeout; do
+  # Without an X server, a window manager or a way to type there is nothing to
+  # test. Everything else tools/setup.sh installs too; lacking it is a fault.
+  for tool in Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (tools/setup.sh installs it)"
+  done
+  for tool in xprop xwininfo import xclip wmctrl python3 timeout; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (tools/setup.sh installs it)"
   done
   E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e-run-XXXXXX")"
   trap e2e_cleanup EXIT
@@ -129,9 +132,9 @@ e2e_start_x() {
 # bridge publishes what its windows say; the bus starts the AT-SPI launcher
 # itself when asked. Dialog texts are read there, as a screen reader reads them.
 e2e_start_a11y() {
-  command -v dbus-daemon >/dev/null 2>&1 || skip "dbus-daemon is not installed (tools/setup.sh installs it)"
-  [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed (tools/setup.sh installs it)"
-  /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || skip "python3-gi is not installed (tools/setup.sh installs it)"
+  command -v dbus-daemon >/dev/null 2>&1 || fail "dbus-daemon is not installed (tools/setup.sh installs it)"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed (tools/setup.sh installs it)"
+  /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is not installed (tools/setup.sh installs it)"
   : >"$E2E_TMP/bus"
   dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
   E2E_PIDS+=("$!")
@@ -146,8 +149,8 @@ e2e_wm_running() {
   timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts BINARY (default: the one given to the script) under LOCALE
-# (default de_DE.UTF-8) with extra environment assignments after it, e.g.
+# Starts BINARY under LOCALE (default de_DE.UTF-8) with extra environment
+# assignments after it, e.g.
 #   e2e_start_pvesk "$PVESK" en_US.UTF-8 XDG_CURRENT_DESKTOP=GNOME
 e2e_launch() {
   local bin="$1" locale="${2:-de_DE.UTF-8}"
@@ -238,7 +241,7 @@ field_text() {
 
 expect_field() {
   local name="$1" expected="$2" actual
-  actual="$(field_text)"
+  actual="$(field_text)" || exit 1
   [ "$actual" = "$expected" ] || fail "field $name reads \"$actual\", expected \"$expected\""
 }
 
@@ -264,7 +267,7 @@ expect_marks() {
   n=$(($(wc -w <<<"$expected") + 1))
   expected="${expected:+$expected }0"
   for _ in $(seq 1 25); do
-    actual="$(row_marks "$n")"
+    actual="$(row_marks "$n")" || exit 1
     [ "$actual" = "$expected" ] && { e2e_log "marks per row $what: $expected"; return 0; }
     sleep 0.2
   done
@@ -334,28 +337,17 @@ dialog_buttons() {
   a11y buttons "$app" "$title" | tr '\n' ' ' | sed 's/ $//'
 }
 
-# Checks that the dialog shows MESSAGE as its first line, then the two
-# fixed lines.
+# Waits for the dialog (titled TITLE, default the program's name) and checks
+# its text, MESSAGE and the two fixed lines, and its buttons.
 expect_dialog() {
   local message="$1" text buttons
   e2e_find_dialog "${2:-}"
   text="$(dialog_text "${2:-}")" || exit 1
-  grep -qxF -- "$message" <<<"$text" ||
-    fail "dialog text lacks the line '$message'; it reads:
-$text"
-  grep -qxF "Press OK to ignore and risk data corruption." <<<"$text" ||
-    fail "dialog text lacks the OK line; it reads:
-$text"
-  grep -qxF "Press Cancel to kill the program." <<<"$text" ||
-    fail "dialog text lacks the Cancel line; it reads:
-$text"
-  # The message, an empty line, then the two fixed lines.
-  python3 -c '
-import sys
-m, lines = sys.argv[1], sys.argv[2].split("\n")
-want = [m, "", "Press OK to ignore and risk data corruption.", "Press Cancel to kill the program."]
-sys.exit(0 if m in lines and lines[lines.index(m):lines.index(m) + 4] == want else 1)
-' "$message" "$text" || fail "dialog text is not the message and the two lines below it; it reads:
+  # Exactly four lines: the message, an empty line, the two fixed lines.
+  [ "$text" = "$message
+
+Press OK to ignore and risk data corruption.
+Press Cancel to kill the program." ] || fail "the dialog's text is not the message and the two lines below it; it reads:
 $text"
   buttons="$(dialog_buttons "${2:-}")" || exit 1
   [ "$buttons" = "OK Cancel" ] || fail "the dialog's buttons from left to right are \"$buttons\", expected \"OK Cancel\""
