@@ -461,6 +461,9 @@ def fixed_cases(settings_by_name):
             ("\udcff5", "1", "1"), ("5", "1\udce2\udc80", "1"), ("5", "1", "1\udcaf"),
             ("1\udce2\udc805", "1", "1"), ("\udcd95", "1", "1"), ("5\udcd9", "1", "1"),
             (" \udc80", "1", "1"),
+            # 255 bytes once the decimal separator is "." are read, 256 refused.
+            ("1" + dec + "0" * 253, "1", "1"), ("1" + dec + "0" * 254, "1", "1"),
+            ("\t  " + "0" * 254 + "7 ", "1", "1"), ("5", "0" * 254 + dec + "5", "1"),
         ]:
             for drawings in (True, False):
                 cases.append(Case(f"fixed:{setting_name}:{principal}/{rate}/{term}:"
