@@ -17,6 +17,8 @@
 #                and "Berechnen" is still where it was
 #   shrink-grow  the window shrunk below its table and enlarged again: the
 #                table is painted again in full
+#   maximise     maximised and restored: the table is kept, and the window
+#                comes back to its size
 #   gnome        XDG_CURRENT_DESKTOP=GNOME: Enter in a field still does
 #                nothing, Enter on a button still clicks it
 #   paste-1mb    a text of 1 MB pasted into the rate field: a dialog, the
@@ -115,6 +117,18 @@ case "$E2E_CASE" in
     resize_client 300 180
     resize_client "$CLIENT_W" "$CLIENT_H"
     expect_marks "20 21 22" "after shrinking and enlarging again"
+    ;;
+  maximise)
+    e2e_start_pvesk "$PVESK"
+    press 1000 85 1
+    expect_marks "36" "for 1000, 85, 1 in the window as it opens"
+    timeout 5 wmctrl -F -r VESK -b add,maximized_vert,maximized_horz || fail "wmctrl could not maximise the window"
+    wait_until 5 bash -c "xprop -id $WIN _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "the window did not maximise"
+    # The kept table is painted again, now with the 37th mark showing.
+    expect_marks "37" "maximised"
+    timeout 5 wmctrl -F -r VESK -b remove,maximized_vert,maximized_horz || fail "wmctrl could not restore the window"
+    wait_until 5 client_size_is "$CLIENT_W" "$CLIENT_H" || fail "the window did not come back to ${CLIENT_W}x$CLIENT_H"
+    expect_marks "36" "restored"
     ;;
   gnome)
     e2e_start_pvesk "$PVESK" de_DE.UTF-8 XDG_CURRENT_DESKTOP=GNOME

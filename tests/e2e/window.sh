@@ -51,6 +51,8 @@ actions="$(timeout 5 xprop -id "$WIN" _NET_WM_ALLOWED_ACTIONS)"
 for action in RESIZE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT CLOSE MOVE; do
   grep -q "_NET_WM_ACTION_$action" <<<"$actions" || fail "the window manager offers no $action: $actions"
 done
+# The title bar and the task bar show the application's icon.
+timeout 5 xprop -id "$WIN" _NET_WM_ICON | grep -q 'Icon (' || fail "the window carries no icon (_NET_WM_ICON)"
 e2e_log "caption VESK, $wm_class"
 
 # The three fields read "0" at start. They are read from the accessibility
