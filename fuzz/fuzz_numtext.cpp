@@ -19,6 +19,7 @@
 
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
+#include "numtext/strtofloatscan.h"
 
 namespace {
 
@@ -94,8 +95,34 @@ std::optional<std::string_view> ExactText(std::string_view text)
     return number;
 }
 
+// What a conversion gave: the value's bits, or which error.
+enum class Kind { Value, Refused, Overflow };
+struct Outcome {
+    Kind kind;
+    std::uint64_t bits;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <class Convert>
+Outcome OutcomeOf(Convert convert)
+{
+    try {
+        return {Kind::Value, std::bit_cast<std::uint64_t>(convert())};
+    } catch (const vesk::EConvertError&) {
+        return {Kind::Refused, 0};
+    } catch (const vesk::EOverflow&) {
+        return {Kind::Overflow, 0};
+    }
+}
+
 void CheckStrToFloat(std::string_view text, const vesk::TFormatSettings& settings)
 {
+    // The one-pass scan for one-byte separators and the general scan agree.
+    const Outcome fast = OutcomeOf([&] { return vesk::StrToFloat(text, settings); });
+    const Outcome general = OutcomeOf([&] { return vesk::StrToFloatByGeneralScan(text, settings); });
+    if (!(fast == general))
+        std::abort();
+
     double value = 0.0;
     try {
         value = vesk::StrToFloat(text, settings);

@@ -8,6 +8,7 @@
 
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
+#include "numtext/strtofloatscan.h"
 
 static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE 754 binary64");
 
@@ -53,91 +54,54 @@ constexpr int kBigStep = 306;
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// What the scan of steps 4 to 6 found. Positions index the original text;
+// What the scan of steps 1 to 6 found. Positions index the original text;
 // the decimal separator's bytes stand for the "." that step 3 puts there.
 struct ScannedNumber {
     bool negative = false;
     std::size_t intBegin = 0, intEnd = 0;   // digits before the "."
     std::size_t fracBegin = 0, fracEnd = 0; // digits after it
+    std::uint64_t digits = 0;               // all mantissa digits as an integer,
+    std::size_t digitCount = 0;             // exact while there are at most 19
     std::int64_t exponent = 0;              // with its sign, capped
     bool complete = false;                  // nothing follows the number
 };
 
-// Steps 1 to 6: the checks on the raw text and the scan. Refuses the text
-// where those steps do; returns what step 7 computes from.
-ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
+// Reads the digits at `i`, up to `end` or the point at `stop`, into the
+// number's integer and returns where they end.
+std::size_t ScanDigits(std::string_view text, std::size_t i, std::size_t end, std::size_t stop,
+                       ScannedNumber& number)
 {
-    const std::string_view decimal = settings.DecimalSeparator;
-    const std::string_view thousand = settings.ThousandSeparator;
-    const bool pointIsForeign = decimal != ".";
-    const bool thousandRefuses = !thousand.empty() && thousand != decimal;
+    if (stop < end) // only a separator that starts with a digit needs this
+        end = stop;
+    // Locals, since the text's chars may alias the struct.
+    std::uint64_t digits = number.digits;
+    const std::size_t first = i;
+    for (; i < end && IsDigit(text[i]); ++i)
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    number.digits = digits;
+    number.digitCount += i - first;
+    return i;
+}
 
-    // Steps 1 to 3 on the untrimmed text: a thousands separator refuses, a
-    // "." refuses unless it is the decimal separator, and the first decimal
-    // separator is the point. With one-byte separators a single pass does it.
-    std::size_t pointAt = kNone;
-    std::size_t pointLength = decimal.size();
-    if (decimal.size() == 1 && thousand.size() <= 1) {
-        const char d = decimal[0];
-        const char g = thousandRefuses ? thousand[0] : '\0';
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (thousandRefuses && c == g)
-                RefuseFloat(text);
-            if (c == d) {
-                if (pointAt == kNone)
-                    pointAt = i;
-            } else if (c == '.') {
-                RefuseFloat(text);
-            }
-        }
-    } else {
-        // Step 1.
-        if (thousandRefuses && text.find(thousand) != kNone)
-            RefuseFloat(text);
-        // Step 2.
-        if (pointIsForeign && text.find('.') != kNone)
-            RefuseFloat(text);
-        // Step 3.
-        pointAt = decimal.empty() ? kNone : text.find(decimal);
-    }
-    const std::size_t pointEnd = pointAt == kNone ? kNone : pointAt + pointLength;
-
-    // Step 4: trim codes 0 to 32 at both ends; the point is never trimmed.
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && begin != pointAt && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && end != pointEnd && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-
-    // Step 5: the length after trimming, the point counted as one character.
-    std::size_t length = end - begin;
-    if (pointAt != kNone)
-        length -= pointLength - 1;
-    if (length > kMaxLength)
-        RefuseFloat(text);
-
-    // Step 6: optional sign, mantissa, optional exponent.
-    ScannedNumber number;
-    std::size_t i = begin;
+// Step 6 from `i` on: optional sign, mantissa, optional exponent, up to
+// `end`. `pointLength(i)` is the length of the point at i, or 0 when there
+// is none. Refuses a text that does not begin with a number.
+template <class PointLength>
+std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, std::size_t pointAt,
+                       PointLength pointLength, ScannedNumber& number)
+{
     if (i < end && (text[i] == '+' || text[i] == '-')) {
         number.negative = text[i] == '-';
         ++i;
     }
     number.intBegin = i;
-    while (i < end && i != pointAt && IsDigit(text[i]))
-        ++i;
-    number.intEnd = i;
-    number.fracBegin = number.fracEnd = i;
-    if (i == pointAt) {
-        i = pointEnd;
-        number.fracBegin = i;
-        while (i < end && IsDigit(text[i]))
-            ++i;
-        number.fracEnd = i;
+    i = ScanDigits(text, i, end, pointAt, number);
+    number.intEnd = number.fracBegin = number.fracEnd = i;
+    if (const std::size_t length = pointLength(i)) {
+        number.fracBegin = i + length;
+        i = number.fracEnd = ScanDigits(text, i + length, end, kNone, number);
     }
-    if (number.intBegin == number.intEnd && number.fracBegin == number.fracEnd)
+    if (number.digitCount == 0)
         RefuseFloat(text);
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -155,8 +119,104 @@ ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
         }
         number.exponent = exponentNegative ? -exponent : exponent;
     }
-    number.complete = i == end;
+    return i;
+}
+
+// Steps 1 to 6 for separators of any length.
+[[gnu::noinline]] ScannedNumber ScanAnySeparators(std::string_view text, const TFormatSettings& settings)
+{
+    const std::string_view decimal = settings.DecimalSeparator;
+    const std::string_view thousand = settings.ThousandSeparator;
+
+    // Step 1: a thousands separator anywhere refuses, unless it is also the
+    // decimal separator.
+    if (!thousand.empty() && thousand != decimal && text.find(thousand) != kNone)
+        RefuseFloat(text);
+    // Step 2: so does a "." that is not the decimal separator.
+    if (decimal != "." && text.find('.') != kNone)
+        RefuseFloat(text);
+    // Step 3: the first decimal separator is the point.
+    const std::size_t pointAt = decimal.empty() ? kNone : text.find(decimal);
+    const std::size_t pointEnd = pointAt == kNone ? kNone : pointAt + decimal.size();
+
+    // Step 4: trim codes 0 to 32 at both ends; the point is never trimmed.
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && begin != pointAt && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && end != pointEnd && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+
+    // Step 5: the length after trimming, the point counted as one character.
+    std::size_t length = end - begin;
+    if (pointAt != kNone)
+        length -= decimal.size() - 1;
+    if (length > kMaxLength)
+        RefuseFloat(text);
+
+    // Step 6.
+    ScannedNumber number;
+    const auto pointLength = [&](std::size_t i) { return i == pointAt ? decimal.size() : 0; };
+    number.complete = ScanNumber(text, begin, end, pointAt, pointLength, number) == end;
     return number;
+}
+
+// Steps 1 to 6 in one pass, for one-byte separators that cannot be part of
+// a number or of the blanks around it (so not a digit, sign, "e", "E" or a
+// code up to 32): the number is read first, and the separator checks of
+// steps 1 and 2 then only need to look at what follows it.
+ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool pointIsForeign,
+                                    bool thousandRefuses, char thousand)
+{
+    const std::size_t size = text.size();
+    std::size_t begin = 0;
+    while (begin < size && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    // Neither the blanks before `begin` nor a sign or digit is the decimal
+    // separator, so one right after the integer digits is the text's first.
+    const auto pointLength = [&](std::size_t i) -> std::size_t { return i < size && text[i] == decimal; };
+    ScannedNumber number;
+    const std::size_t numberEnd = ScanNumber(text, begin, size, kNone, pointLength, number);
+
+    // Steps 1 and 2 on the rest, and the trimmed end of step 4.
+    std::size_t end = numberEnd;
+    for (std::size_t i = numberEnd; i < size; ++i) {
+        const char c = text[i];
+        if ((thousandRefuses && c == thousand) || (pointIsForeign && c == '.'))
+            RefuseFloat(text);
+        if (static_cast<unsigned char>(c) > 32)
+            end = i + 1;
+    }
+    // Step 5.
+    if (end - begin > kMaxLength)
+        RefuseFloat(text);
+    number.complete = end == numberEnd;
+    return number;
+}
+
+// The bytes a number and the blanks around it can hold.
+constexpr std::array<bool, 256> kNumberBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c <= 32; ++c)
+        bytes[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("0123456789+-eE"))
+        bytes[static_cast<unsigned char>(c)] = true;
+    return bytes;
+}();
+
+bool CanBePartOfANumber(char c) { return kNumberBytes[static_cast<unsigned char>(c)]; }
+
+ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
+{
+    const std::string& decimal = settings.DecimalSeparator;
+    const std::string& thousand = settings.ThousandSeparator;
+    if (decimal.size() == 1 && thousand.size() <= 1 && !CanBePartOfANumber(decimal[0]) &&
+        (thousand.empty() || !CanBePartOfANumber(thousand[0]))) [[likely]] {
+        const bool thousandRefuses = !thousand.empty() && thousand[0] != decimal[0];
+        return ScanOneByteSeparators(text, decimal[0], decimal[0] != '.', thousandRefuses,
+                                     thousandRefuses ? thousand[0] : '\0');
+    }
+    return ScanAnySeparators(text, settings);
 }
 
 // v * p, where an infinite product of finite factors is the overflow of step 7.6.
@@ -168,42 +228,49 @@ double CheckedMultiply(double v, double p)
     return product;
 }
 
-// Step 7.1: v := v * 10 + digit for each digit, in double precision. While
-// every value stays at or below 2^53 the integer sum is the same number.
-struct MantissaAccumulator {
-    static constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
-    std::uint64_t exact = 0;
+// Step 7.1 past 2^53, where every step rounds; the prefix up to there is
+// still exact.
+[[gnu::noinline]] double RoundedMantissa(std::string_view text, const ScannedNumber& number)
+{
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
     double v = 0.0;
-    bool inexact = false;
-
-    void Add(std::string_view digits)
-    {
-        for (char c : digits) {
-            const auto digit = static_cast<std::uint64_t>(c - '0');
-            if (!inexact) [[likely]] {
-                const std::uint64_t next = exact * 10 + digit;
-                if (next <= kExactLimit) {
-                    exact = next;
+    std::uint64_t exact = 0;
+    bool rounding = false;
+    auto add = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+            if (!rounding) {
+                if (exact * 10 + digit <= kExactLimit) {
+                    exact = exact * 10 + digit;
                     continue;
                 }
-                inexact = true;
+                rounding = true;
                 v = static_cast<double>(exact);
             }
             v = v * 10.0;
             v = v + static_cast<double>(digit);
         }
-    }
-    double Value() const { return inexact ? v : static_cast<double>(exact); }
-};
+    };
+    add(number.intBegin, number.intEnd);
+    add(number.fracBegin, number.fracEnd);
+    return rounding ? v : static_cast<double>(exact);
+}
+
+// Step 7.1: v := v * 10 + digit for each digit, in double precision. While
+// every value stays at or below 2^53 the integer of the scan is that number.
+double MantissaValue(std::string_view text, const ScannedNumber& number)
+{
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    if (number.digitCount <= 19 && number.digits <= kExactLimit) [[likely]]
+        return static_cast<double>(number.digits);
+    return RoundedMantissa(text, number);
+}
 
 // Step 7: the value of the scanned number.
 double Compute(std::string_view text, const ScannedNumber& number)
 {
     // Step 7.1.
-    MantissaAccumulator mantissa;
-    mantissa.Add(text.substr(number.intBegin, number.intEnd - number.intBegin));
-    mantissa.Add(text.substr(number.fracBegin, number.fracEnd - number.fracBegin));
-    double v = mantissa.Value();
+    double v = MantissaValue(text, number);
 
     // Step 7.2.
     std::int64_t n = number.exponent - static_cast<std::int64_t>(number.fracEnd - number.fracBegin);
@@ -235,9 +302,10 @@ double Compute(std::string_view text, const ScannedNumber& number)
 
 } // namespace
 
-double StrToFloat(std::string_view text, const TFormatSettings& settings)
+namespace {
+
+double Convert(std::string_view text, const ScannedNumber& number)
 {
-    const ScannedNumber number = Scan(text, settings);
     const double v = Compute(text, number);
     // Step 8: trailing characters refuse only after the computation, so
     // "1e999x" overflows rather than being refused.
@@ -245,6 +313,18 @@ double StrToFloat(std::string_view text, const TFormatSettings& settings)
         RefuseFloat(text);
     // Step 9.
     return v;
+}
+
+} // namespace
+
+double StrToFloat(std::string_view text, const TFormatSettings& settings)
+{
+    return Convert(text, Scan(text, settings));
+}
+
+double StrToFloatByGeneralScan(std::string_view text, const TFormatSettings& settings)
+{
+    return Convert(text, ScanAnySeparators(text, settings));
 }
 
 } // namespace vesk

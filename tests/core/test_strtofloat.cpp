@@ -9,6 +9,7 @@
 
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
+#include "numtext/strtofloatscan.h"
 
 namespace {
 
@@ -267,6 +268,46 @@ TEST(StrToFloat, SeparatorsAreWholeCharacters)
     EXPECT_THROW(StrToFloat("1e999\u202F", kFrench), vesk::EConvertError);
     EXPECT_THROW(StrToFloat("1e999\xD9", kArabic), vesk::EOverflow);
     EXPECT_THROW(StrToFloat("1e999.", kArabic), vesk::EConvertError);
+}
+
+// The one-pass scan for one-byte separators gives what the general scan
+// gives, refusals and overflows included.
+TEST(StrToFloat, OnePassScanAgreesWithTheGeneralScan)
+{
+    enum class Kind { Value, Refused, Overflow };
+    struct Outcome {
+        Kind kind;
+        std::uint64_t bits;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto outcomeOf = [](auto convert) -> Outcome {
+        try {
+            return {Kind::Value, Bits(convert())};
+        } catch (const vesk::EConvertError&) {
+            return {Kind::Refused, 0};
+        } catch (const vesk::EOverflow&) {
+            return {Kind::Overflow, 0};
+        }
+    };
+    const TFormatSettings pointNoGrouping{".", ""};
+    const TFormatSettings* const allSettings[] = {&kGerman, &kEnglish,   &kBothComma,      &kBothPoint,
+                                                  &kNoGrouping, &kOdd, &pointNoGrouping};
+    const std::string nines(255, '9');
+    const std::string texts[] = {
+        "", " ", "1", "-0", "+,5", "+.5", ",", ".", "1,5", "1.5", "1,5,5", "1.5.5", " 1e5 ",
+        "1e999x", "1e999.", "1e999,", "1e999 ,", "1.000,5", "1,000.5", "5.", "5,", "e5", "1e", "1e+",
+        "1e-5", "\t7\n", "7 x", " 1~0", "1?5", "3?5?", "1e999~", "1e999?", "?5", "-?", "1e5?",
+        "1?e5", "1,e5", "1.e5", nines, nines + "9", " " + nines + " ", nines.substr(1) + ",5",
+        nines.substr(1) + ".5", nines.substr(1) + "?5", "0e700 .", "0e700 x", "\x01-1,5e-3\x7f",
+    };
+    for (const TFormatSettings* settings : allSettings) {
+        for (const std::string& text : texts) {
+            const Outcome fast = outcomeOf([&] { return StrToFloat(text, *settings); });
+            const Outcome general = outcomeOf([&] { return vesk::StrToFloatByGeneralScan(text, *settings); });
+            EXPECT_TRUE(fast == general) << "\"" << text << "\" with " << settings->DecimalSeparator << " "
+                                         << settings->ThousandSeparator;
+        }
+    }
 }
 
 } // namespace
