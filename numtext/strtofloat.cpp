@@ -24,7 +24,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 // ten anyway, so a longer exponent behaves like any other huge one.
 constexpr std::int64_t kExponentCap = 1'000'000;
 
-// Powers[k] is 1 multiplied k times in succession by 10, each product rounded
+// kPowers[k] is 1 multiplied k times in succession by 10, each product rounded
 // to nearest: exact up to 10^22, a few units off beyond. The 309th product
 // is beyond the largest double, so the table stops at 10^308.
 constexpr int kMaxPower = 308;
