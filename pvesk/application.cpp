@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyleHints>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -27,6 +29,9 @@ TApplication* Application = nullptr;
 namespace {
 
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// How long the caret blinks after the last key or click (GNOME's default).
+constexpr std::chrono::milliseconds kCaretBlinkTimeout{10'000};
 
 // The error dialog. It is centred on the screen, not on the window that it
 // interrupts, and its buttons keep the order OK, Cancel on every desktop:
@@ -127,6 +132,25 @@ TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatS
     // Only the main window's close ends the event loop, never the closing of
     // the error dialog or another window.
     setQuitOnLastWindowClosed(false);
+
+    caretFlashTime_ = styleHints()->cursorFlashTime();
+    caretRest_.setSingleShot(true);
+    caretRest_.setInterval(kCaretBlinkTimeout);
+    connect(&caretRest_, &QTimer::timeout, this, [] { styleHints()->setCursorFlashTime(0); });
+    caretRest_.start();
+}
+
+void TApplication::SetCaretBlinkTimeout(std::chrono::milliseconds timeout)
+{
+    caretRest_.setInterval(timeout);
+    WakeCaret();
+}
+
+void TApplication::WakeCaret()
+{
+    if (caretFlashTime_ > 0 && styleHints()->cursorFlashTime() == 0)
+        styleHints()->setCursorFlashTime(caretFlashTime_);
+    caretRest_.start();
 }
 
 TApplication::~TApplication()
@@ -297,6 +321,15 @@ void TApplication::ShowException(const std::exception& error)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::FocusIn:
+        WakeCaret();
+        break;
+    default:
+        break;
+    }
     try {
         const bool handled = QApplication::notify(receiver, event);
         // The main window has agreed to close: that ends the application.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <new>
 #include <utility>
@@ -65,6 +67,9 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // How long the caret goes on blinking after the last key or click.
+    void SetCaretBlinkTimeout(std::chrono::milliseconds timeout);
+
     // Runs an event handler the way the platform delivers an event: an error
     // that escapes it goes to HandleException, then the event counts as handled.
     template <class Handler>
@@ -93,6 +98,14 @@ public:
 
 private:
     void AdoptForm(QWidget* form);
+    void WakeCaret();
+
+    // A blinking caret wakes the program twice a second for ever. As on
+    // GNOME, the caret stops blinking and stays shown after a while without
+    // input, so an idle window uses no processor time; a key or a click
+    // starts the blinking again.
+    QTimer caretRest_;
+    int caretFlashTime_ = 0;
 
     vesk::TFormatSettings formatSettings_;
     QPointer<QWidget> mainForm_;

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -277,6 +278,7 @@ private slots:
     void nothingShownAfterCancelFlag();
     void lastGuardCatchesEventErrors();
     void titleAndIcon();
+    void caretRestsWhenIdleAndWakesOnInput();
 
     void endingPaths_data();
     void endingPaths();
@@ -1008,6 +1010,28 @@ int RunChildScenario(const std::string& mode)
 }
 
 } // namespace
+
+void TestApplication::caretRestsWhenIdleAndWakesOnInput()
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int blinking = hints->cursorFlashTime();
+    QVERIFY(blinking > 0);
+    QLineEdit field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+
+    Application->SetCaretBlinkTimeout(std::chrono::milliseconds(50));
+    QTRY_COMPARE(hints->cursorFlashTime(), 0);
+    QTest::keyClick(&field, Qt::Key_5);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QCOMPARE(field.text(), QStringLiteral("5"));
+    QTRY_COMPARE(hints->cursorFlashTime(), 0);
+    QTest::mouseClick(&field, Qt::LeftButton);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+
+    Application->SetCaretBlinkTimeout(std::chrono::seconds(10));
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+}
 
 int main(int argc, char** argv)
 {
