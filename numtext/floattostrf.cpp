@@ -91,7 +91,9 @@ Rounded RoundInteger(u128 a)
     const u128 rest = a % unit;
     if (rest >= unit - rest) // rest >= unit / 2, exactly
         ++tenDigits;
-    if (tenDigits == kTenDigits) { // 9999999999.5 units round up to a new digit
+    // A carry into an eleventh digit: no single lies that close below a power
+    // of ten, but the rounding stays right for any integer.
+    if (tenDigits == kTenDigits) {
         tenDigits /= 10;
         ++count;
     }
