@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Rounding, StrToFloatAccepts, testing::Values(
     AcceptCase{"NegativeZeroWithExponent614", "-0e614", &kGerman, -0.0},
     AcceptCase{"ExponentMinus614", "1e-614", &kGerman, 0.0},
     AcceptCase{"TwoHundredFiftyFiveNines", std::string(255, '9'), &kGerman, 0x1.10cb132c2ff63p+847},
+    AcceptCase{"TwoHundredFiftyFiveNinesBetweenBlanks", "  " + std::string(255, '9') + "\t", &kGerman,
+               0x1.10cb132c2ff63p+847},
     AcceptCase{"PointCountsAsOneCharacter", std::string(253, '9') + "\u066B9", &kArabic,
                0x1.5d2ce55747a19p+840}),
     [](const auto& info) { return std::string(info.param.name); });
