@@ -134,18 +134,21 @@ std::string FloatToStrF(float value, TFloatFormat format, int precision, int dig
     // Step 3.
     const Rounded r = e < 0 ? RoundFraction(m, -e) : RoundInteger(u128{m} << e);
 
-    std::string_view decimal = settings.DecimalSeparator;
-    std::string_view thousand = settings.ThousandSeparator;
-    char text[160];
+    const std::string_view decimal = settings.DecimalSeparator;
+    const std::string_view thousand = settings.ThousandSeparator;
+    // Sign, 36 digits, 11 group separators, the decimal separator and two
+    // decimals at most; on the stack unless the separators are very long.
+    const std::size_t longest = 1 + kMaxFixedDigits + 11 * thousand.size() + decimal.size() + 2;
+    char buffer[128];
+    std::string longBuffer;
+    if (longest > sizeof buffer)
+        longBuffer.resize(longest);
+    char* const text = longest > sizeof buffer ? longBuffer.data() : buffer;
     std::size_t length = 0;
     auto put = [&](std::string_view part) {
         std::memcpy(text + length, part.data(), part.size());
         length += part.size();
     };
-    // The separators are single characters; anything longer is cut so that
-    // the text always fits.
-    decimal = decimal.substr(0, 8);
-    thousand = thousand.substr(0, 8);
 
     // Step 6: a sign only for a non-zero R.
     if (negative && !r.zero)

@@ -167,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, FloatToStrFSeparators, testing::Values(
     SeparatorCase{"OddOnesSmall", {"?", "~"}, 0xbf200000, "-0?63"},
     SeparatorCase{"OddDecimalInExponentForm", {"?", "~"}, 0x7f7fffff, "3?402823466E+38"},
     SeparatorCase{"MultiByteDecimalInExponentForm", {"\u066B", "\u066C"}, 0xfdb48e52,
-                  "-3\u066B000000107E+37"}),
+                  "-3\u066B000000107E+37"},
+    // Longer than any character: written whole all the same.
+    SeparatorCase{"LongSeparators", {"<dec-dec-dec>", "[group-group-group]"}, 0xfb4097ce,
+                  "-999[group-group-group]999[group-group-group]961[group-group-group]700"
+                  "[group-group-group]000[group-group-group]000[group-group-group]000"
+                  "[group-group-group]000[group-group-group]000[group-group-group]000"
+                  "[group-group-group]000[group-group-group]000<dec-dec-dec>00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FloatToStrF, RefusesUnsupportedFormats)
