@@ -155,7 +155,8 @@ case "$E2E_CASE" in
     e2e_find_dialog
     # However the dialog shortens so long a text, its first line starts with
     # the text's beginning and ends with its end and the message's words.
-    first="$(dialog_text | head -n 1)" || exit 1
+    text="$(dialog_text)" || exit 1
+    first="${text%%$'\n'*}"
     [[ "$first" == '"1111111111'*'1x" is an invalid float.' ]] ||
       fail "the dialog's first line for the 1 MB text is: ${first:0:200}"
     e2e_log "dialog for the 1 MB rate text: ${#first} characters in its first line"

@@ -146,7 +146,7 @@ e2e_start_a11y() {
 a11y() { timeout 10 /usr/bin/python3 "$E2E_DIR/a11y.py" "$@" 2>/dev/null; }
 
 e2e_wm_running() {
-  timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  grep -q 'window id' <<<"$(timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"
 }
 
 # Starts BINARY under LOCALE (default de_DE.UTF-8) with extra environment

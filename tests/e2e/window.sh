@@ -52,7 +52,9 @@ for action in RESIZE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT CLOSE MOVE; do
   grep -q "_NET_WM_ACTION_$action" <<<"$actions" || fail "the window manager offers no $action: $actions"
 done
 # The title bar and the task bar show the application's icon.
-timeout 5 xprop -id "$WIN" _NET_WM_ICON | grep -q 'Icon (' || fail "the window carries no icon (_NET_WM_ICON)"
+# (grep -q would leave xprop writing into a closed pipe, which pipefail counts)
+has_icon() { grep -aq 'Icon (' <<<"$(timeout 5 xprop -id "$WIN" _NET_WM_ICON)"; }
+wait_until 3 has_icon || fail "the window carries no icon (_NET_WM_ICON)"
 e2e_log "caption VESK, $wm_class"
 
 # The three fields read "0" at start. They are read from the accessibility
