@@ -438,3 +438,35 @@ def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     if error is None:
         return stdout, "", 0
     return stdout, error.line() + "\n", 1
+
+
+def main(argv):
+    """The model with vesk-table's arguments, for looking at one case:
+    [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--]
+    PRINCIPAL RATE TERM. Without a separator option the defaults "." and ","
+    are used, not the locale's."""
+    import sys
+    drawings, decimal, thousand, positional, ended = False, ".", ",", [], False
+    for argument in argv:
+        if not ended and argument == "--":
+            ended = True
+        elif not ended and argument == "--drawings":
+            drawings = True
+        elif not ended and argument.startswith("--decimal-separator="):
+            decimal = argument.split("=", 1)[1]
+        elif not ended and argument.startswith("--thousand-separator="):
+            thousand = argument.split("=", 1)[1]
+        else:
+            positional.append(argument)
+    if len(positional) != 3:
+        sys.stderr.write(main.__doc__)
+        return 2
+    out, err, status = run_table(*positional, Settings(decimal, thousand), drawings)
+    sys.stdout.buffer.write(out.encode("utf-8", "surrogateescape"))
+    sys.stderr.buffer.write(err.encode("utf-8", "surrogateescape"))
+    return status
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit(main(sys.argv[1:]))
