@@ -8,6 +8,9 @@ bus (AT-SPI), as a screen reader does.
                               right on the screen, one per line
   a11y.py fields APP WINDOW   the texts of its edit fields from top to bottom
                               on the screen, one per line
+  a11y.py centre APP WINDOW BUTTON
+                              the screen position of the centre of its push
+                              button named BUTTON: "X Y"
 
 Needs python3-gi, a session bus in DBUS_SESSION_BUS_ADDRESS and the AT-SPI bus
 launcher; the program must have its accessibility bridge on.
@@ -102,7 +105,8 @@ def window(app_name, window_name):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("texts", "buttons", "fields"):
+    if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields")
+            or len(argv) == 5 and argv[1] == "centre"):
         raise SystemExit(__doc__)
     top = window(argv[2], argv[3])
     if top is None:
@@ -111,6 +115,13 @@ def main(argv):
         for node in top.walk():
             if node.role() == ROLE_LABEL:
                 print(node.prop("Name"))
+    elif argv[1] == "centre":
+        for node in top.walk():
+            if node.role() == ROLE_PUSH_BUTTON and node.prop("Name") == argv[4]:
+                x, y, width, height = node.extents()
+                print(x + width // 2, y + height // 2)
+                return
+        raise SystemExit(f"no button {argv[4]!r} in {argv[3]!r}")
     elif argv[1] == "buttons":
         buttons = [node for node in top.walk() if node.role() == ROLE_PUSH_BUTTON]
         for node in sorted(buttons, key=Node.left):

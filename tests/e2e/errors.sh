@@ -10,8 +10,10 @@
 #                   on a second failure ends the program
 #   overflow        principal 1e39; OK, then the Close button
 #   term-range      term 300; Cancel by Escape
+#   cancel-click    rate 12a; the Cancel button clicked with the mouse
 #   rows-kept       principal 1, rate 100, term 60: the rows drawn before the
-#                   failure stay on the window after OK, also after minimising
+#                   failure stay on the window after OK clicked with the
+#                   mouse, also after minimising
 #   nolayout-ok     the program without its stored layout: OK gives 217
 #   nolayout-escape the same, Escape gives 0
 #   nolayout-close  the same, the dialog's close request gives 0
@@ -139,11 +141,20 @@ case "$E2E_CASE" in
     key Escape
     e2e_expect_exit 0
     ;;
+  cancel-click)
+    e2e_start_pvesk "$PVESK"
+    press 1000 12a 3
+    expect_dialog '"12a" is an invalid float.'
+    click_dialog_button Cancel
+    e2e_expect_exit 0
+    ;;
   rows-kept)
     e2e_start_pvesk "$PVESK"
     press 1 100 60
     expect_dialog 'Invalid floating point operation.'
-    answer_ok
+    click_dialog_button OK
+    wait_until 5 dialog_gone || fail "the dialog is still open after a click on OK"
+    wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
     # 58 rows were drawn before the failure; the client area shows rows 1 to
     # 13 (the 13th cut at the bottom), each bar cut at the right edge after
     # 36 marks.

@@ -337,6 +337,16 @@ dialog_buttons() {
   a11y buttons "$app" "$title" | tr '\n' ' ' | sed 's/ $//'
 }
 
+# Clicks the dialog's button NAME with the mouse, where the accessibility
+# bus says it is.
+click_dialog_button() {
+  local name="$1" app xy
+  app="$(basename "$PVESK_BIN")"
+  xy="$(a11y centre "$app" "$app" "$name")" || fail "the dialog has no button \"$name\" on the accessibility bus"
+  # shellcheck disable=SC2086
+  timeout 5 xdotool mousemove $xy sleep 0.1 click 1 || fail "click on the dialog's $name failed"
+}
+
 # Waits for the dialog (titled TITLE, default the program's name) and checks
 # its text, MESSAGE and the two fixed lines, and its buttons.
 expect_dialog() {
