@@ -109,6 +109,60 @@ std::string NonFiniteText(bool negative, bool nan)
     return negative ? "-Inf" : "Inf";
 }
 
+// Steps 4 to 6: the text of R into `text`, which has room for it; returns
+// its length.
+std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal, std::string_view thousand,
+                      char* text)
+{
+    std::size_t length = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(text + length, part.data(), part.size());
+        length += part.size();
+    };
+
+    // Step 6: a sign only for a non-zero R.
+    if (showSign)
+        text[length++] = '-';
+
+    // Step 4: the exponent form, "d,dddddddddE+XX".
+    if (r.integerDigits > kMaxFixedDigits) {
+        put(std::string_view(r.digits, 1));
+        put(decimal);
+        put(std::string_view(r.digits + 1, 9));
+        put("E+");
+        char exponent[4];
+        const int count = WriteDigits(static_cast<std::uint64_t>(r.integerDigits - 1), exponent);
+        if (count < 2)
+            text[length++] = '0';
+        put(std::string_view(exponent, static_cast<std::size_t>(count)));
+        return length;
+    }
+
+    // Step 5: the fixed form, grouped in threes from the right. (Locals, as
+    // the text's chars may alias `r`.)
+    const int integerDigits = r.integerDigits;
+    const int significant = r.significant;
+    const unsigned decimals = r.decimals;
+    for (int i = 0; i < integerDigits; ++i) {
+        text[length++] = i < significant ? r.digits[i] : '0';
+        const int left = integerDigits - 1 - i;
+        if (left > 0 && left % 3 == 0)
+            put(thousand);
+    }
+    put(decimal);
+    text[length++] = static_cast<char>('0' + decimals / 10);
+    text[length++] = static_cast<char>('0' + decimals % 10);
+    return length;
+}
+
+[[gnu::noinline]] std::string LongText(const Rounded& r, bool showSign, std::string_view decimal,
+                                       std::string_view thousand, std::size_t longest)
+{
+    std::string text(longest, '\0');
+    text.resize(WriteText(r, showSign, decimal, thousand, text.data()));
+    return text;
+}
+
 } // namespace
 
 std::string FloatToStrF(float value, TFloatFormat format, int precision, int digits,
@@ -134,51 +188,16 @@ std::string FloatToStrF(float value, TFloatFormat format, int precision, int dig
     // Step 3.
     const Rounded r = e < 0 ? RoundFraction(m, -e) : RoundInteger(u128{m} << e);
 
+    // Sign, 36 digits, 11 group separators, the decimal separator and two
+    // decimals at most: on the stack unless the separators are very long.
     const std::string_view decimal = settings.DecimalSeparator;
     const std::string_view thousand = settings.ThousandSeparator;
-    // Sign, 36 digits, 11 group separators, the decimal separator and two
-    // decimals at most; on the stack unless the separators are very long.
     const std::size_t longest = 1 + kMaxFixedDigits + 11 * thousand.size() + decimal.size() + 2;
+    const bool showSign = negative && !r.zero;
+    if (longest > 128) [[unlikely]]
+        return LongText(r, showSign, decimal, thousand, longest);
     char buffer[128];
-    std::string longBuffer;
-    if (longest > sizeof buffer)
-        longBuffer.resize(longest);
-    char* const text = longest > sizeof buffer ? longBuffer.data() : buffer;
-    std::size_t length = 0;
-    auto put = [&](std::string_view part) {
-        std::memcpy(text + length, part.data(), part.size());
-        length += part.size();
-    };
-
-    // Step 6: a sign only for a non-zero R.
-    if (negative && !r.zero)
-        text[length++] = '-';
-
-    // Step 4: the exponent form, "d,dddddddddE+XX".
-    if (r.integerDigits > kMaxFixedDigits) {
-        put(std::string_view(r.digits, 1));
-        put(decimal);
-        put(std::string_view(r.digits + 1, 9));
-        put("E+");
-        char exponent[4];
-        const int count = WriteDigits(static_cast<std::uint64_t>(r.integerDigits - 1), exponent);
-        if (count < 2)
-            text[length++] = '0';
-        put(std::string_view(exponent, static_cast<std::size_t>(count)));
-        return std::string(text, length);
-    }
-
-    // Step 5: the fixed form, grouped in threes from the right.
-    for (int i = 0; i < r.integerDigits; ++i) {
-        text[length++] = i < r.significant ? r.digits[i] : '0';
-        const int left = r.integerDigits - 1 - i;
-        if (left > 0 && left % 3 == 0)
-            put(thousand);
-    }
-    put(decimal);
-    text[length++] = static_cast<char>('0' + r.decimals / 10);
-    text[length++] = static_cast<char>('0' + r.decimals % 10);
-    return std::string(text, length);
+    return std::string(buffer, WriteText(r, showSign, decimal, thousand, buffer));
 }
 
 } // namespace vesk
