@@ -194,9 +194,10 @@ std::string FloatToStrF(float value, TFloatFormat format, int precision, int dig
     const std::string_view thousand = settings.ThousandSeparator;
     const std::size_t longest = 1 + kMaxFixedDigits + 11 * thousand.size() + decimal.size() + 2;
     const bool showSign = negative && !r.zero;
-    if (longest > 128) [[unlikely]]
+    constexpr std::size_t kStackText = 128;
+    if (longest > kStackText) [[unlikely]]
         return LongText(r, showSign, decimal, thousand, longest);
-    char buffer[128];
+    char buffer[kStackText];
     return std::string(buffer, WriteText(r, showSign, decimal, thousand, buffer));
 }
 
