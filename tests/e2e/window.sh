@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main window as a user meets it under German regional settings: where it
-# opens, its caption and class, a press typed on the keyboard and the bars it
-# draws, the bars after minimising and restoring, and the keys that must leave
-# the program and its fields alone.
+# opens, its caption, class, frame and icon, the fields at start, a press
+# typed on the keyboard with the bars and numbers it draws, the bars after
+# minimising and restoring, the keys that must leave the program and its
+# fields alone, and mouse clicks into a field and on "Berechnen".
 #
 #   window.sh PVESK
 E2E_A11Y=1  # the fields' texts at start are read from the accessibility bus
