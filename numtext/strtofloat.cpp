@@ -317,7 +317,7 @@ double Convert(std::string_view text, const ScannedNumber& number)
 
 } // namespace
 
-double StrToFloat(std::string_view text, const TFormatSettings& settings)
+[[gnu::hot]] double StrToFloat(std::string_view text, const TFormatSettings& settings)
 {
     return Convert(text, Scan(text, settings));
 }
