@@ -90,7 +90,12 @@ template <class PointLength>
 std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, std::size_t pointAt,
                        PointLength pointLength, ScannedNumber& number)
 {
-    if (i < end && (text[i] == '+' || text[i] == '-')) {
+    // A separator may itself be a sign or a digit; where it stands, it is
+    // the point and nothing else.
+    const auto isSign = [&](std::size_t at) {
+        return at < end && (text[at] == '+' || text[at] == '-') && pointLength(at) == 0;
+    };
+    if (isSign(i)) {
         number.negative = text[i] == '-';
         ++i;
     }
@@ -106,14 +111,14 @@ std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, st
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool exponentNegative = false;
-        if (i < end && (text[i] == '+' || text[i] == '-')) {
+        if (isSign(i)) {
             exponentNegative = text[i] == '-';
             ++i;
         }
-        if (i == end || !IsDigit(text[i]))
+        if (i == end || i == pointAt || !IsDigit(text[i]))
             RefuseFloat(text);
         std::int64_t exponent = 0;
-        for (; i < end && IsDigit(text[i]); ++i) {
+        for (; i < end && i != pointAt && IsDigit(text[i]); ++i) {
             if (exponent < kExponentCap)
                 exponent = exponent * 10 + (text[i] - '0');
         }

@@ -27,6 +27,11 @@ const TFormatSettings kSwiss{".", "\u2019"};
 const TFormatSettings kArabic{"\u066B", "\u066C"};
 const TFormatSettings kOdd{"?", "~"};
 const TFormatSettings kBlankDecimal{" ", "~"};
+// Separators that are themselves signs or digits: where the first one
+// stands, it is the point and nothing else.
+const TFormatSettings kMinusDecimal{"-", ""};
+const TFormatSettings kPlusDecimal{"+", ""};
+const TFormatSettings kDigitDecimal{"5", ""};
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -85,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Separators, StrToFloatAccepts, testing::Values(
     AcceptCase{"OddDecimal", "3?5", &kOdd, 3.5},
     // The first blank becomes the point before the ends are trimmed.
     AcceptCase{"BlankDecimalIsNotTrimmed", " 5", &kBlankDecimal, 0.5},
-    AcceptCase{"BlankDecimalTrailing", "5 ", &kBlankDecimal, 5.0}),
+    AcceptCase{"BlankDecimalTrailing", "5 ", &kBlankDecimal, 5.0},
+    AcceptCase{"MinusDecimalIsNoSign", "-100", &kMinusDecimal, 0.1},
+    AcceptCase{"MinusDecimalAfterSign", "+1-5", &kMinusDecimal, 1.5},
+    AcceptCase{"PlusDecimal", "4+5e2", &kPlusDecimal, 450.0},
+    AcceptCase{"DigitDecimal", "152", &kDigitDecimal, 1.2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Digits accumulate as v * 10 + digit and the power of ten as repeated
@@ -218,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Separators, StrToFloatRefuses, testing::Values(
     RefuseCase{"ArabicGrouped", "3\u066C500", &kArabic},
     RefuseCase{"OddThousand", "3~5", &kOdd},
     RefuseCase{"OddPoint", "3.5", &kOdd},
-    RefuseCase{"OddComma", "3,5", &kOdd}),
+    RefuseCase{"OddComma", "3,5", &kOdd},
+    RefuseCase{"PlusDecimalInExponent", "4162E+5", &kPlusDecimal},
+    RefuseCase{"PlusDecimalAfterNumber", "4e2+", &kPlusDecimal},
+    RefuseCase{"DigitDecimalInExponent", "1e5", &kDigitDecimal}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OverflowCase {
