@@ -2,6 +2,17 @@
 
 namespace vesk {
 
+std::string QuotedTextMessage(std::string_view text, std::string_view rest)
+{
+    std::string message;
+    message.reserve(text.size() + rest.size() + 2);
+    message += '"';
+    message += text;
+    message += '"';
+    message += rest;
+    return message;
+}
+
 std::string MessageWithPeriod(std::string_view message)
 {
     std::string text(message);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "errors/errortext.h"
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
 #include "numtext/numtext.h"
@@ -36,12 +37,7 @@ std::uint8_t TermFromText(std::string_view termText)
 {
     const std::int32_t term = StrToInt(termText);
     if (term < 0 || term > kLongestTerm) {
-        std::string message;
-        message.reserve(termText.size() + 40);
-        message += '"';
-        message += termText;
-        message += "\" is not a term from 0 to 255 years";
-        throw EConvertError(std::move(message));
+        throw EConvertError(QuotedTextMessage(termText, " is not a term from 0 to 255 years"));
     }
     return static_cast<std::uint8_t>(term);
 }

@@ -8,11 +8,6 @@
 
 namespace vesk {
 
-namespace {
-
-// The length in bytes of the valid UTF-8 character at the start of `text`,
-// or 0 when there is none (empty text, a stray continuation byte, a cut-off
-// sequence, an overlong form, a surrogate, a code point above U+10FFFF).
 std::size_t FirstCharacterLength(std::string_view text)
 {
     if (text.empty())
@@ -51,6 +46,8 @@ std::size_t FirstCharacterLength(std::string_view text)
     }
     return length;
 }
+
+namespace {
 
 // `symbol` in the locale's character set, as UTF-8. An empty result when it
 // cannot be converted.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,10 @@ TFormatSettings ReadFormatSettingsOfLocale(const char* localeName);
 // valid UTF-8 character cannot be read and leaves the default.
 TFormatSettings FormatSettingsFromSymbols(std::string_view decimalSymbol,
                                           std::string_view groupingSymbol);
+
+// The length in bytes of the valid UTF-8 character at the start of `text`,
+// or 0 when there is none (empty text, a stray continuation byte, a cut-off
+// sequence, an overlong form, a surrogate, a code point above U+10FFFF).
+std::size_t FirstCharacterLength(std::string_view text);
 
 } // namespace vesk

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/errortext.h"
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
 #include "numtext/strtofloatscan.h"
@@ -39,12 +40,7 @@ constexpr int kBigStep = 306;
 
 [[noreturn, gnu::cold, gnu::noinline]] void RefuseFloat(std::string_view text)
 {
-    std::string message;
-    message.reserve(text.size() + 22);
-    message += '"';
-    message += text;
-    message += "\" is an invalid float";
-    throw EConvertError(std::move(message));
+    throw EConvertError(QuotedTextMessage(text, " is an invalid float"));
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseOverflow()

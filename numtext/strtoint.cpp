@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/errortext.h"
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
 
@@ -14,12 +15,7 @@ constexpr std::size_t kMaxLength = 255;
 
 [[noreturn, gnu::cold, gnu::noinline]] void RefuseInt(std::string_view text)
 {
-    std::string message;
-    message.reserve(text.size() + 24);
-    message += '"';
-    message += text;
-    message += "\" is an invalid integer";
-    throw EConvertError(std::move(message));
+    throw EConvertError(QuotedTextMessage(text, " is an invalid integer"));
 }
 
 // The value of `c` as a digit of `base`, or `base` itself when it is none.
