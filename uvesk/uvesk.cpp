@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QStringList>
 #include <QUiLoader>
 
 #include <algorithm>
@@ -125,7 +127,14 @@ void TfVesk::ApplyLayout(const QString& layoutResource)
     if (!layout.open(QIODevice::ReadOnly))
         throw vesk::EResNotFound("Form resource " + kClassName.toStdString() + " cannot be read.");
 
+    // The layout names only Qt's and the program's own classes, so it needs
+    // none of the designer's widget plugins, which the loader would otherwise
+    // load as it is made (pulling in Qt Quick, at a cost in start-up time
+    // and memory).
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     TFormLoader loader(this);
+    QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* form = loader.load(&layout);
     if (form != this) {
         delete form;
