@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An idle pvesk window uses no processor time: after the window is shown and
-# has settled for 2 s, its user + system time must not grow over 10 s.
+# has settled for 12 s (the caret stops blinking 10 s after the last input),
+# its user + system time must not grow over 10 s.
 #
 #   bench/idle.sh [BUILD_DIR]      (default build/h6-rel)
 #   PROGRAM=path/to/other bench/idle.sh   measures another program
@@ -9,7 +10,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build/h6-rel}"
 program="${PROGRAM:-$(cd "$build/bin" && pwd)/pvesk}"
-settle="${SETTLE:-2}"
+settle="${SETTLE:-12}"
 span="${SPAN:-10}"
 
 export XDG_RUNTIME_DIR="$(mktemp -d)"
