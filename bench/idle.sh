@@ -3,12 +3,12 @@
 # has settled for 12 s (the caret stops blinking 10 s after the last input),
 # its user + system time must not grow over 10 s.
 #
-#   bench/idle.sh [BUILD_DIR]      (default build/h6-rel)
+#   bench/idle.sh [BUILD_DIR]      (default build/release)
 #   PROGRAM=path/to/other bench/idle.sh   measures another program
 #   NO_CARET=1 bench/idle.sh               with the focus on a button
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${1:-$here/../build/h6-rel}"
+build="${1:-$here/../build/release}"
 program="${PROGRAM:-$(cd "$build/bin" && pwd)/pvesk}"
 settle="${SETTLE:-12}"
 span="${SPAN:-10}"

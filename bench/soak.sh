@@ -2,7 +2,7 @@
 # 10,000 presses of "Berechnen", good and failing ones in turn, with the error
 # dialog answered OK; shows whether memory grows with the presses.
 #
-#   bench/soak.sh [BUILD_DIR]      (default build/h6-rel)
+#   bench/soak.sh [BUILD_DIR]      (default build/release)
 #
 #   1. a plain run: heap in use (malloc's own count) and VmRSS every 1,000
 #      presses; the figure is the growth from press 1,000 to the last;
@@ -12,7 +12,7 @@
 #      "definitely lost" must be 0.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${1:-$here/../build/h6-rel}"
+build="${1:-$here/../build/release}"
 soak="$(cd "$build/bin" && pwd)/vesk-soak"
 presses="${PRESSES:-10000}"
 work="$(mktemp -d)"

@@ -2,14 +2,14 @@
 # Start-up time and resident memory of pvesk against the bare Qt window with
 # the same nine controls, in one Xvfb + openbox session.
 #
-#   bench/startup.sh [BUILD_DIR]      (default build/h6-rel)
+#   bench/startup.sh [BUILD_DIR]      (default build/release)
 #
 # Time: one hyperfine run with both programs, from exec to the window mapped.
 # Memory: VmRSS and VmHWM one second after the window is mapped, median of
 # RUNS starts each.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${1:-$here/../build/h6-rel}"
+build="${1:-$here/../build/release}"
 bin="$(cd "$build/bin" && pwd)"
 runs="${RUNS:-10}"
 for tool in Xvfb openbox xdotool xprop hyperfine; do
