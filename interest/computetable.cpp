@@ -16,13 +16,6 @@ constexpr float kPercentDivisor = 100.0f;
 constexpr float kMarksForPrincipal = 20.0f;
 constexpr std::string_view kMark = "#";
 
-constexpr std::int32_t kYearX = 50;
-constexpr std::int32_t kInterestX = 100;
-constexpr std::int32_t kCapitalX = 150;
-
-constexpr std::int32_t MarkX(std::int32_t J) { return 200 + 10 * J; }
-constexpr std::int32_t RowY(std::int32_t I) { return 20 * I + 150; }
-
 constexpr std::int32_t kLongestTerm = 255;
 constexpr std::int64_t kLongestBar = 255;
 

@@ -12,6 +12,13 @@ namespace vesk {
 // from the top-left corner of the window's client area, and the text.
 using DrawText = std::function<void(std::int32_t x, std::int32_t y, std::string_view text)>;
 
+// Where the texts of a row stand.
+inline constexpr std::int32_t kYearX = 50;
+inline constexpr std::int32_t kInterestX = 100;
+inline constexpr std::int32_t kCapitalX = 150;
+constexpr std::int32_t MarkX(std::int32_t J) { return 200 + 10 * J; }
+constexpr std::int32_t RowY(std::int32_t I) { return 20 * I + 150; }
+
 // Reads principal, rate in percent and term in years from their field texts
 // and compounds the capital year by year in single precision. Each row's
 // texts go to `draw` as soon as they are ready, on y = 20 * year + 150: the

@@ -301,10 +301,6 @@ double Compute(std::string_view text, const ScannedNumber& number)
     return v;
 }
 
-} // namespace
-
-namespace {
-
 double Convert(std::string_view text, const ScannedNumber& number)
 {
     const double v = Compute(text, number);

@@ -33,6 +33,15 @@ constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 // How long the caret blinks after the last key or click (GNOME's default).
 constexpr std::chrono::milliseconds kCaretBlinkTimeout{10'000};
 
+// How far a window's frame reaches beyond its client area on each side.
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
 // The error dialog. It is centred on the screen, not on the window that it
 // interrupts, and its buttons keep the order OK, Cancel on every desktop:
 // some themes (GNOME, macOS) would put Cancel first.
@@ -60,9 +69,7 @@ private:
         const QRect area = screen->availableGeometry();
         // Until the window manager has framed the dialog its frame is
         // unknown; the frame of the window it interrupts is the best guess.
-        const QMargins own(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                           frameGeometry().right() - geometry().right(),
-                           frameGeometry().bottom() - geometry().bottom());
+        const QMargins own = FrameMargins(*this);
         const QMargins frame = own.isNull() ? otherFrame_ : own;
         const QSize outer = size().grownBy(frame);
         QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
@@ -278,13 +285,7 @@ void TApplication::ShowException(const std::exception& error)
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focusWidget = QApplication::focusWidget();
     QScreen* screen = activeWindow ? activeWindow->screen() : QGuiApplication::primaryScreen();
-    QMargins otherFrame;
-    if (activeWindow) {
-        const QRect frame = activeWindow->frameGeometry();
-        const QRect client = activeWindow->geometry();
-        otherFrame = QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                              frame.right() - client.right(), frame.bottom() - client.bottom());
-    }
+    const QMargins otherFrame = activeWindow ? FrameMargins(*activeWindow) : QMargins();
 
     // Step 5: application-modal, so every other window of the program takes
     // no input while the dialog is open.

@@ -12,6 +12,12 @@ namespace {
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// The modifiers that make a key a command: Shift and the keypad do not.
+Qt::KeyboardModifiers Chord(const QKeyEvent* event)
+{
+    return event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+}
+
 // The access key of a button text: the character after a single "&".
 QChar AccessKey(const QString& text)
 {
@@ -47,8 +53,7 @@ bool ClickAccessKey(QWidget* window, QChar letter)
 
 bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (chord != Qt::AltModifier)
+    if (Chord(event) != Qt::AltModifier)
         return false;
     QChar letter;
     if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
@@ -113,8 +118,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Alt with a character is a command, never typing; AltGr is not Alt here.
-    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (chord == Qt::AltModifier && !event->text().isEmpty() && event->text()[0].isPrint()) {
+    if (Chord(event) == Qt::AltModifier && !event->text().isEmpty() && event->text()[0].isPrint()) {
         event->accept();
         return;
     }
@@ -153,9 +157,8 @@ void TButton::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const QString text = event->text();
-    if (chord == Qt::NoModifier && text.size() == 1 && text[0].isLetterOrNumber()) {
+    if (Chord(event) == Qt::NoModifier && text.size() == 1 && text[0].isLetterOrNumber()) {
         if (ClickAccessKey(window(), text[0])) {
             event->accept();
             return;

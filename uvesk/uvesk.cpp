@@ -1,6 +1,7 @@
 #include "uvesk/uvesk.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QCoreApplication>
 #include <QStringList>
 #include <QUiLoader>
 

@@ -14,6 +14,7 @@
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
 #include "numtext/formatsettings.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ public:
     void Draw(std::int32_t x, std::int32_t y, std::string_view text)
     {
         if (drawings_) {
-            AppendNumber(x);
+            line_ += vesk::IntToStr(x);
             line_ += '\t';
-            AppendNumber(y);
+            line_ += vesk::IntToStr(y);
             line_ += '\t';
             line_ += text;
             line_ += '\n';
@@ -133,13 +134,13 @@ public:
         // Year, interest, capital, then the marks: a row ends where the next
         // year begins, or with the table.
         switch (x) {
-        case 50:
+        case vesk::kYearX:
             EndRow();
             line_ += text;
             rowOpen_ = true;
             break;
-        case 100:
-        case 150:
+        case vesk::kInterestX:
+        case vesk::kCapitalX:
             line_ += '\t';
             line_ += text;
             break;
@@ -173,23 +174,6 @@ private:
     {
         Write(stdout, line_);
         line_.clear();
-    }
-
-    void AppendNumber(std::int32_t value)
-    {
-        char digits[16];
-        char* end = digits + sizeof digits;
-        char* begin = end;
-        const bool negative = value < 0;
-        auto magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
-                                  : static_cast<std::uint32_t>(value);
-        do {
-            *--begin = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (negative)
-            *--begin = '-';
-        line_.append(begin, end);
     }
 
     static constexpr std::size_t kFlushSize = 1 << 16;
