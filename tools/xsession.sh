@@ -37,7 +37,7 @@ xsession_start() {
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   XSESSION_PIDS+=("$!")
   if ! wait_until 10 grep -q '[0-9]' "$dir/display"; then
-    echo "Xvfb did not start (see $dir/xvfb.log)" >&2
+    xsession_failed "Xvfb did not start" "$dir/xvfb.log"
     return 1
   fi
   export DISPLAY=":$(tr -dc '0-9' <"$dir/display")"
@@ -45,9 +45,15 @@ xsession_start() {
   openbox --sm-disable >"$dir/openbox.log" 2>&1 &
   XSESSION_PIDS+=("$!")
   if ! wait_until 10 xsession_wm_running; then
-    echo "openbox did not take the window manager's place on $DISPLAY (see $dir/openbox.log)" >&2
+    xsession_failed "openbox did not take the window manager's place on $DISPLAY" "$dir/openbox.log"
     return 1
   fi
+}
+
+# Says what failed, with the end of its log, which the caller may remove.
+xsession_failed() {
+  echo "$1; the end of $(basename "$2"):" >&2
+  tail -n 20 "$2" >&2
 }
 
 # Asks openbox, then Xvfb, to end, and waits up to a second for each before
