@@ -2,7 +2,9 @@
 # tests/e2e/lib.sh and bench/*.sh: Xvfb on a free display with openbox as
 # its window manager.
 #
-#   xsession_start DIR   starts both, their logs in DIR; returns once openbox
+#   xsession_start DIR [SCREEN]
+#                        starts both, their logs in DIR, on a screen of
+#                        SCREEN (default 1280x1024x24); returns once openbox
 #                        has taken the window manager's place, with DISPLAY
 #                        exported; prints why and returns 1 when Xvfb or
 #                        openbox has not come up within 10 s
@@ -31,9 +33,9 @@ xsession_wm_running() {
 }
 
 xsession_start() {
-  local dir="$1"
+  local dir="$1" screen="${2:-1280x1024x24}"
   : >"$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   XSESSION_PIDS+=("$!")
   if ! wait_until 10 grep -q '[0-9]' "$dir/display"; then

@@ -98,7 +98,7 @@ e2e_start_x() {
   unset KDE_FULL_SESSION WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
   export QT_QPA_PLATFORM=xcb
 
-  xsession_start "$E2E_TMP" 2>>"$E2E_TMP/xsession.log" \
+  xsession_start "$E2E_TMP" "${E2E_SCREEN:-}" 2>>"$E2E_TMP/xsession.log" \
     || fail "$(cat "$E2E_TMP/xsession.log")"
 
   if [ -n "${E2E_A11Y:-}" ]; then
