@@ -1,3 +1,4 @@
+#include "app/displaycheck.h"
 #include "interest/checkedfloat.h"
 #include "numtext/formatsettings.h"
 #include "pvesk/application.h"
@@ -10,7 +11,10 @@ int main(int argc, char* argv[])
     // Before the program's own code: the floating-point rules, the regional
     // separators (read once), the application object with error capture.
     vesk::PutFloatingPointRulesInForce();
+    // Without a display the program ends here, with one line on stderr.
+    vesk::DisplayCheck displayCheck(argv[0]);
     TApplication app(argc, argv, vesk::ReadRegionalFormatSettings());
+    displayCheck.End();
 
     try {
         RequireDerivedFormResource = true;
