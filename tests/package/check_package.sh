@@ -55,9 +55,8 @@ dpkg-deb -x "$deb" "$root"
 
 echo "== appstreamcli validate --pedantic"
 metainfo="$root/usr/share/metainfo/pvesk.metainfo.xml"
-# The id stays "pvesk", the name of the program, its desktop entry and its
-# window class, because the project owns no domain that a reverse-DNS id
-# could honestly be made of; this is the one issue tolerated, as a note.
+# cid-desktopapp-is-not-rdns is tolerated, as in resources/check-install.cmake:
+# the project owns no domain for a reverse-DNS id, so the id stays "pvesk".
 as_out=$(appstreamcli validate --pedantic --explain --no-net --no-color \
            --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1)
 as_rc=$?
