@@ -38,7 +38,7 @@ def run(pvesk, extra_env):
 
 
 def main():
-    pvesk = sys.argv[1]
+    pvesk = os.path.abspath(sys.argv[1])
     display = free_display_number()
     cases = [
         ("no DISPLAY", {}, ["neither DISPLAY nor WAYLAND_DISPLAY is set"]),
@@ -47,6 +47,19 @@ def main():
         ("DISPLAY with a line break", {"DISPLAY": f":{display}\nforged"}, [f'":{display}?forged"']),
     ]
     failures = 0
+
+    # A platform that does not exist is no missing display: Qt's own messages
+    # go out unchanged and in their order, and Qt ends the program itself.
+    completed = run(pvesk, {"DISPLAY": f":{display}", "QT_QPA_PLATFORM": "bogus"})
+    err = completed.stderr.decode("utf-8", "replace")
+    plugin = err.find('Could not find the Qt platform plugin "bogus"')
+    fatal = err.find("no Qt platform plugin could be initialized")
+    if not 0 <= plugin < fatal or "xvfb-run" in err:
+        print(f"FAIL unknown platform: status {completed.returncode}, stderr {err!r}")
+        failures += 1
+    else:
+        print(f"ok   unknown platform: Qt's messages unchanged, status {completed.returncode}")
+
     for name, env, wanted in cases:
         completed = run(pvesk, env)
         err = completed.stderr.decode("utf-8", "replace")
