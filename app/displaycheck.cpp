@@ -32,6 +32,10 @@ struct Watch {
     std::vector<HeldMessage> held;
     // The platform plugin said that it could not connect to its display.
     bool connectionRefused = false;
+    // Messages wait until the application object exists. Not when Qt is
+    // told to end at a warning (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS): it
+    // would end before a held message went out.
+    bool holding = true;
 };
 
 Watch& TheWatch()
@@ -122,13 +126,24 @@ void Watcher(QtMsgType type, const QMessageLogContext& context, const QString& t
                         context.category ? context.category : "",
                         text};
     if (type != QtFatalMsg) {
-        const std::lock_guard lock(watch.mutex);
-        // Qt's X11 and Wayland plugins report the failed connection in their
-        // own logging categories before the platform gives up.
-        if ((message.category == "qt.qpa.xcb" && text.contains(QLatin1String("could not connect to display")))
-            || (message.category.starts_with("qt.qpa.wayland") && text.contains(QLatin1String("wl_display"))))
-            watch.connectionRefused = true;
-        watch.held.push_back(std::move(message));
+        QtMessageHandler passOn = nullptr;
+        {
+            const std::lock_guard lock(watch.mutex);
+            // Qt's X11 and Wayland plugins report the failed connection in
+            // their own logging categories before the platform gives up.
+            if ((message.category == "qt.qpa.xcb"
+                 && text.contains(QLatin1String("could not connect to display")))
+                || (message.category.starts_with("qt.qpa.wayland")
+                    && text.contains(QLatin1String("wl_display"))))
+                watch.connectionRefused = true;
+            if (watch.holding) {
+                watch.held.push_back(std::move(message));
+                return;
+            }
+            passOn = watch.previous;
+        }
+        if (passOn)
+            passOn(type, context, text);
         return;
     }
 
@@ -175,6 +190,8 @@ DisplayCheck::DisplayCheck(const char* programPath)
     watch.program = FileName(programPath);
     watch.held.clear();
     watch.connectionRefused = false;
+    watch.holding = !qEnvironmentVariableIsSet("QT_FATAL_WARNINGS")
+                 && !qEnvironmentVariableIsSet("QT_FATAL_CRITICALS");
     watch.previous = qInstallMessageHandler(Watcher);
     watching_ = true;
 }
