@@ -5,14 +5,15 @@
 # entry, mandoc and man on its manual pages. The package is only unpacked
 # (dpkg-deb -x), never installed.
 #
-# usage: check_package.sh BUILD_DIR WORK_DIR
+# usage: check_package.sh BUILD_DIR WORK_DIR [CPACK]
 set -uo pipefail
 
 build_dir=$1
 work=$2
+cpack=${3:-cpack}
 
 missing=()
-for tool in cpack lintian dpkg-deb appstreamcli desktop-file-validate mandoc man; do
+for tool in "$cpack" lintian dpkg-deb appstreamcli desktop-file-validate mandoc man; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -26,7 +27,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 echo "== cpack"
-if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
   echo "FAIL: cpack could not build the package"
   exit 1
