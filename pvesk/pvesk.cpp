@@ -1,7 +1,8 @@
+#include "app/application.h"
 #include "app/displaycheck.h"
+#include "app/formloader.h"
 #include "interest/checkedfloat.h"
 #include "numtext/formatsettings.h"
-#include "pvesk/application.h"
 #include "uvesk/uvesk.h"
 
 #include <exception>
