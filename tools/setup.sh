@@ -20,6 +20,9 @@ packages=(
   python3 hyperfine valgrind heaptrack librsvg2-bin
   # checking the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
+  # the Debian package: Debian's build flags and shlibdeps, its checkers,
+  # the manual pages
+  dpkg-dev lintian mandoc man-db
 )
 
 sudo_cmd=()

@@ -420,6 +420,28 @@ def compute_table(principal_text, rate_text, term_text, settings, draw):
     compute_rows(principal_text, rate_text, term_text, settings, draw_row)
 
 
+def visible_text(text):
+    """The message as vesk-table writes it: named escapes for tab, line feed
+    and carriage return, \\xHH for the other C0 controls, DEL and bytes
+    that are not UTF-8 (here the surrogates of "surrogateescape"), \\uHHHH
+    for the C1 controls, a doubled backslash; everything else unchanged."""
+    named = {"\t": "\\t", "\n": "\\n", "\r": "\\r", "\\": "\\\\"}
+    pieces = []
+    for char in text:
+        code = ord(char)
+        if char in named:
+            pieces.append(named[char])
+        elif code < 0x20 or code == 0x7F:
+            pieces.append("\\x%02x" % code)
+        elif 0x80 <= code <= 0x9F:
+            pieces.append("\\u%04x" % code)
+        elif 0xDC80 <= code <= 0xDCFF:
+            pieces.append("\\x%02x" % (code - 0xDC00))
+        else:
+            pieces.append(char)
+    return "".join(pieces)
+
+
 def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     """What vesk-table prints for these texts: (stdout, stderr, exit status).
     With drawings, one "X\\tY\\tTEXT" line per drawing; otherwise one line
@@ -444,7 +466,7 @@ def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     stdout = "".join(lines)
     if error is None:
         return stdout, "", 0
-    return stdout, error.line() + "\n", 1
+    return stdout, f"{error.kind}: {visible_text(error.message)}\n", 1
 
 
 def main(argv):
