@@ -15,6 +15,7 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
+#include "uvesk/tableaccessible.h"
 
 TfVesk* fVesk = nullptr;
 
@@ -51,6 +52,7 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
+    InstallTableAccessible();
     UseTextFont(QApplication::font());
     if (LoadStoredLayout(this, layoutResource, kClassName))
         BindControls();
@@ -80,6 +82,7 @@ void TfVesk::BindControls()
 
 void TfVesk::b_berechnenClick(QObject*)
 {
+    const TTableAnnouncement announcement(*this);
     Refresh();
     const std::string principalText = e_gk->text().toStdString();
     const std::string rateText = e_zs->text().toStdString();
