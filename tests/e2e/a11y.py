@@ -189,11 +189,8 @@ def main(argv):
     else:
         def show(node, depth):
             print(f"{'  ' * depth}{node.role_name()} {node.prop('Name')!r}")
-            if node.role() != ROLE_TABLE:
-                for child in node.children():
-                    show(child, depth + 1)
-            else:
-                print(f"{'  ' * (depth + 1)}({node.table_prop('NRows')} rows of cells)")
+            for child in node.children():
+                show(child, depth + 1)
         show(top, 0)
 
 
