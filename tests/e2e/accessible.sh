@@ -84,7 +84,7 @@ $names"
   table 'Tabelle'"
     [ "$(head -n 11 <<<"$tree")" = "$expected_tree" ] || fail "the window's tree begins
 $tree"
-    [ "$(grep -c "^    table cell '" <<<"$tree")" = 12 ] || fail "the table does not hold its 12 cells as children; the tree:
+    [ "$(grep -c "^    cell '" <<<"$tree")" = 12 ] || fail "the table does not hold its 12 cells as children; the tree:
 $tree"
     grep -qx "  notification 'Die Tabelle zeigt 3 Jahre'" <<<"$tree" \
       || fail "the window has no notice of the three rows; its tree:
