@@ -6,13 +6,10 @@
 #include <algorithm>
 
 #include "interest/rowlayout.h"
+#include "interest/tabletext.h"
 #include "uvesk/uvesk.h"
 
 namespace {
-
-const std::array<QString, TTableAccessible::kColumns> kColumnNames = {
-    QStringLiteral("Jahr"), QStringLiteral("Zinsen"), QStringLiteral("Kapital"),
-    QStringLiteral("Balken")};
 
 QWindow* WindowOf(const QWidget* widget)
 {
@@ -242,7 +239,8 @@ QString TTableAccessible::columnDescription(int column) const
 {
     if (column < 0 || column >= kColumns)
         return {};
-    return kColumnNames[static_cast<std::size_t>(column)];
+    const std::string_view name = vesk::kColumnNames[static_cast<std::size_t>(column)];
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString TTableAccessible::rowDescription(int row) const { return CellText(row, 0); }

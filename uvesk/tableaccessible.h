@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "interest/tabletext.h"
+
 class TfVesk;
 class TTableAccessible;
 class TTableNoticeAccessible;
@@ -39,7 +41,7 @@ private:
 // The rows drawn since the last Refresh, read from the window whenever asked.
 class TTableAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
-    static constexpr int kColumns = 4;
+    static constexpr int kColumns = static_cast<int>(vesk::kColumnNames.size());
 
     explicit TTableAccessible(TfVesk* window);
     ~TTableAccessible() override;

@@ -116,8 +116,10 @@ TEST_F(ComputeTableTest, WorkedExampleDrawsSeventyTwoTexts)
         Clear();
         Compute("1000", "4", "3", c.settings);
         EXPECT_EQ(shown, c.rows);
-        ASSERT_EQ(drawings.size(), 72u);
+        EXPECT_EQ(drawings.size(), 72u);
         EXPECT_EQ(drawings, RowsDrawings(c.rows));
+        if (drawings.size() != 72u)
+            continue;
         // The fixed points a reader of the window checks first.
         EXPECT_EQ(drawings.front(), (Drawing{50, 170, "1"}));
         EXPECT_EQ(drawings[3], (Drawing{210, 170, "#"}));

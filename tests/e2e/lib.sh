@@ -113,7 +113,7 @@ e2e_start_x() {
   export QT_QPA_PLATFORM=xcb
 
   : >"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=("$!")
   wait_until 10 grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start (see xvfb.log)"
