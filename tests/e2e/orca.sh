@@ -14,6 +14,8 @@
 #   error   a press failing in year 59: Orca tells the 58 rows, then reads
 #           the error dialog whole ("Alarm", the message, "OK Druckknopf");
 #           after OK a press failing at once tells an empty table
+#
+# VESK_ORCA_LOG=FILE keeps Orca's debug log there.
 E2E_CASE="$1"
 E2E_A11Y=1
 source "$(dirname "$0")/lib.sh"
@@ -181,3 +183,8 @@ $(spoken_after "$mark")"
     fail "unknown case $E2E_CASE"
     ;;
 esac
+
+if [ -n "${VESK_ORCA_LOG:-}" ]; then
+  cp "$ORCA_LOG" "$VESK_ORCA_LOG" || fail "could not keep Orca's log in $VESK_ORCA_LOG"
+  e2e_log "Orca's log kept in $VESK_ORCA_LOG"
+fi
