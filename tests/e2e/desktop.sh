@@ -69,13 +69,18 @@ frame_inside() {
 }
 
 menu_window() { timeout 2 xdotool search --onlyvisible --class pvesk 2>/dev/null | grep -v "^$WIN\$" | head -n 1; }
+# For wait_until, which runs its command anew each time; an argument such as
+# "$(menu_window)" would be read only once, before the first try.
+menu_open() { [ -n "$(menu_window)" ]; }
+menu_closed() { [ -z "$(menu_window)" ]; }
+row_box_drawn() { [ "$(pixels contrast "$(shot)" 150 170 210 188 | cut -d' ' -f3)" != box=none ]; }
 
 # Opens the table menu with the keys given, chooses its item with Return and
 # waits for the table on the clipboard.
 copy_with() {
   clipboard_mark "@@vesk-e2e-marker@@"
   key "$@"
-  wait_until 5 test -n "$(menu_window)" || fail "no menu opened for $*"
+  wait_until 5 menu_open || fail "no menu opened for $*"
   key Return
   wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "\"Tabelle kopieren\" from $* copied nothing"
 }
@@ -98,7 +103,7 @@ case "$E2E_CASE" in
     if [ "$E2E_CASE" = reference ]; then
       expect_marks "20 21 22" "for 1000, 4, 3"
     else
-      wait_until 10 test "$(pixels contrast "$(shot)" 150 170 210 188 | cut -d' ' -f3)" != box=none ||
+      wait_until 10 row_box_drawn ||
         fail "no white box drawn for row 1's capital"
     fi
     expect_contrast 4.5 "under the $E2E_CASE scheme"
@@ -120,12 +125,12 @@ case "$E2E_CASE" in
     # Before a press the item is there but disabled: Return copies nothing.
     clipboard_mark "@@vesk-e2e-marker@@"
     key Tab Tab Tab Menu
-    wait_until 5 test -n "$(menu_window)" || fail "no menu opened for the Menu key on Berechnen"
+    wait_until 5 menu_open || fail "no menu opened for the Menu key on Berechnen"
     key Return
-    sleep "$SETTLE"
+    sleep "$SETTLE"  # nothing to wait for: the check is that nothing arrives
     clipboard_is "@@vesk-e2e-marker@@" || fail "the disabled item copied: $(clipboard)"
     key Escape
-    wait_until 5 test -z "$(menu_window)" || fail "the menu stayed open"
+    wait_until 5 menu_closed || fail "the menu stayed open"
     key shift+Tab shift+Tab shift+Tab
     press 1000 4 3
     expect_marks "20 21 22" "for 1000, 4, 3"
@@ -143,8 +148,9 @@ case "$E2E_CASE" in
       fail "the HTML on the clipboard lacks row 3: $html"
     # The right mouse button on the table.
     clipboard_mark "@@vesk-e2e-marker@@"
+    # The pause as in click_at.
     timeout 5 xdotool mousemove --window "$WIN" 300 250 sleep 0.1 click 3 || fail "right click failed"
-    wait_until 5 test -n "$(menu_window)" || fail "no menu opened for the right mouse button"
+    wait_until 5 menu_open || fail "no menu opened for the right mouse button"
     key Down Return
     wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "the right-click menu copied nothing"
     [ "$(clipboard)" = "$expected" ] || fail "the text copied from the right-click menu is: $(clipboard)"
