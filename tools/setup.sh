@@ -24,6 +24,11 @@ packages=(
   # the manual pages
   dpkg-dev lintian mandoc man-db
 )
+# Installed without the packages they merely recommend.
+lean_packages=(
+  # the screen reader the end-to-end tests listen through
+  orca
+)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -35,7 +40,17 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ "${#missing[@]}" -gt 0 ]; then
+lean_missing=()
+for p in "${lean_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ] || [ "${#lean_missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+fi
+if [ "${#lean_missing[@]}" -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${lean_missing[@]}"
 fi

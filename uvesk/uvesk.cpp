@@ -22,6 +22,7 @@
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
 #include "interest/tabletext.h"
+#include "uvesk/tableaccessible.h"
 
 TfVesk* fVesk = nullptr;
 
@@ -58,6 +59,7 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
+    InstallTableAccessible();
     UseTextFont(QApplication::font());
     if (LoadStoredLayout(this, layoutResource, kClassName))
         BindControls();
@@ -87,6 +89,7 @@ void TfVesk::BindControls()
 
 void TfVesk::b_berechnenClick(QObject*)
 {
+    const TTableAnnouncement announcement(*this);
     Refresh();
     const std::string principalText = e_gk->text().toStdString();
     const std::string rateText = e_zs->text().toStdString();
