@@ -1,10 +1,16 @@
 // Runs the real vesk-table executable and checks what it prints, where, and
 // its exit status.
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "numtext/utf16.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +38,101 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+#ifdef _WIN32
+std::wstring Wide(const std::string& text)
+{
+    const std::u16string wide = vesk::Utf8ToUtf16(text);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring Quoted(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+std::string TempPath(const char* stem)
+{
+    static int counter = 0;
+    return std::string(::testing::TempDir()) + "vesk-table-" + stem + "-"
+         + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+}
+
+HANDLE OpenForChild(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs vesk-table with the arguments in an environment of exactly the given
+// variables (and those Windows itself needs to start a process), standard
+// output going to `outPath` (a fresh file by default).
+Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                std::string outPath = {})
+{
+    const bool ownOut = outPath.empty();
+    if (ownOut)
+        outPath = TempPath("out");
+    const std::string errPath = TempPath("err");
+
+    std::wstring commandLine = Quoted(Wide(VESK_TABLE_PATH));
+    for (const std::string& a : args)
+        commandLine += L" " + Quoted(Wide(a));
+    std::wstring block;
+    for (const char* keep : {"SystemRoot", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
+        if (const char* value = std::getenv(keep))
+            block += Wide(std::string(keep) + "=" + value) + L'\0';
+    }
+    for (const std::string& e : env)
+        block += Wide(e) + L'\0';
+    block += L'\0';
+
+    Result result;
+    const HANDLE out = OpenForChild(outPath);
+    const HANDLE err = OpenForChild(errPath);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        if (GetExitCodeProcess(process.hProcess, &status))
+            result.status = static_cast<int>(status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    if (ownOut) {
+        result.out = ReadFile(outPath);
+        DeleteFileW(Wide(outPath).c_str());
+    }
+    result.err = ReadFile(errPath);
+    DeleteFileW(Wide(errPath).c_str());
+    return result;
+}
+#else
 std::string TempPath(const char* stem)
 {
     std::string path = std::string(::testing::TempDir()) + "vesk-table-" + stem + "-XXXXXX";
@@ -83,6 +184,8 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
     std::remove(errPath.c_str());
     return result;
 }
+
+#endif
 
 const std::vector<std::string> kCLocale{"LC_ALL=C"};
 const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};
