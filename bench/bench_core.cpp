@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interest/computetable.h"
+#include "interest/rowlayout.h"
 #include "numtext/numtext.h"
 
 namespace {
@@ -134,9 +135,28 @@ struct Drawing {
 };
 
 // The heaviest press that runs to the end: 255 rows, and from year 16 on
-// every bar is cut at 255 marks (63,263 drawings). A higher rate fails in a
-// late year because the bar value leaves the 64-bit range.
+// every bar is cut at 255 marks. A higher rate fails in a late year because
+// the bar value leaves the 64-bit range.
 void BM_ComputeTable(benchmark::State& state)
+{
+    std::vector<vesk::TRow> rows(255);
+    std::size_t count = 0;
+    const vesk::RowSink record = [&](const vesk::TRow& row) { rows[count++] = row; };
+    for (auto _ : state) {
+        count = 0;
+        vesk::ComputeTable("100", "17", "255", kGerman, record);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    if (count != 255)
+        state.SkipWithError("the heaviest press gave an unexpected number of rows");
+    state.counters["rows"] = static_cast<double>(count);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_ComputeTable)->Unit(benchmark::kMicrosecond);
+
+// The same press laid out as drawings, every text formatted (63,263 in all),
+// as a caller that needs every drawing gets them.
+void BM_ComputeTableDrawings(benchmark::State& state)
 {
     std::vector<Drawing> drawings(255 * (3 + 255));
     std::size_t count = 0;
@@ -148,7 +168,8 @@ void BM_ComputeTable(benchmark::State& state)
     };
     for (auto _ : state) {
         count = 0;
-        vesk::ComputeTable("100", "17", "255", kGerman, record);
+        vesk::ComputeTable("100", "17", "255", kGerman,
+                           [&](const vesk::TRow& row) { vesk::DrawRow(row, kGerman, record); });
         benchmark::DoNotOptimize(drawings.data());
     }
     if (count != 63263)
@@ -156,7 +177,7 @@ void BM_ComputeTable(benchmark::State& state)
     state.counters["drawings"] = static_cast<double>(count);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
-BENCHMARK(BM_ComputeTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeTableDrawings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

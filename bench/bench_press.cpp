@@ -25,10 +25,12 @@
 #include <exception>
 #include <vector>
 
+#include "app/application.h"
+#include "app/formloader.h"
 #include "bare_controls.h"
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
-#include "pvesk/application.h"
+#include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -66,7 +68,7 @@ public:
         const QFontMetrics metrics(font_);
         ascent_ = metrics.ascent();
         lineHeight_ = metrics.height();
-        const QString mark = QStringLiteral("#");
+        const QString mark = QString::fromUtf8(vesk::kMark.data(), std::ssize(vesk::kMark));
         markWidth_ = metrics.horizontalAdvance(mark);
         markTile_ = QPixmap(markWidth_, lineHeight_);
         markTile_.fill(Qt::white);
@@ -76,7 +78,7 @@ public:
         tile.drawText(QPoint(0, ascent_), mark);
         for (const TDrawing& d : drawings) {
             Item item;
-            item.isMark = d.Text == "#";
+            item.isMark = d.Text == vesk::kMark;
             if (!item.isMark)
                 item.text = QString::fromStdString(d.Text);
             item.box = QRect(d.X, d.Y, item.isMark ? markWidth_ : metrics.horizontalAdvance(item.text),
@@ -176,7 +178,7 @@ int main(int argc, char* argv[])
     std::size_t drawings = 0;
     try {
         vesk::ComputeTable(kPrincipal, kRate, kTerm, vesk::TFormatSettings{",", "."},
-                           [&](std::int32_t, std::int32_t, std::string_view) { ++drawings; });
+                           [&](const vesk::TRow& row) { drawings += 3u + row.marks; });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the heaviest press fails: %s\n", error.what());
         return 1;

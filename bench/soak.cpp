@@ -19,8 +19,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/application.h"
+#include "app/formloader.h"
 #include "interest/checkedfloat.h"
-#include "pvesk/application.h"
 #include "uvesk/uvesk.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "interest/computetable.h"
 
 #include <algorithm>
-#include <string>
 
 #include "errors/errortext.h"
 #include "errors/exceptions.h"
@@ -14,15 +13,9 @@ namespace {
 
 constexpr float kPercentDivisor = 100.0f;
 constexpr float kMarksForPrincipal = 20.0f;
-constexpr std::string_view kMark = "#";
 
 constexpr std::int32_t kLongestTerm = 255;
 constexpr std::int64_t kLongestBar = 255;
-
-std::string MoneyText(float value, const TFormatSettings& settings)
-{
-    return FloatToStrF(value, TFloatFormat::ffNumber, 8, 2, settings);
-}
 
 // The term counts whole years from 0 to 255; any other number would wrap in
 // the year counter and show a wrong table, so it is refused before any row.
@@ -47,7 +40,7 @@ std::uint8_t MarkCount(float barValue)
 
 void ComputeTable(std::string_view principalText, std::string_view rateText,
                   std::string_view termText, const TFormatSettings& settings,
-                  const DrawText& draw)
+                  const RowSink& sink)
 {
     // Principal, rate and term, in that order: the first that fails ends the
     // press, and a principal too large for a single is reported before the
@@ -58,19 +51,13 @@ void ComputeTable(std::string_view principalText, std::string_view rateText,
 
     float K = GK;
 
-    // One row per year. Everything that can fail comes before the row's
-    // first drawing, so a failing year draws nothing of its row.
+    // One row per year. Everything that can fail comes before the row is
+    // handed out, so a failing year leaves no row of its own.
     for (std::int32_t I = 1; I <= LZ; ++I) {
         const float Z = CheckedDiv(CheckedMul(K, ZS), kPercentDivisor);
         K = CheckedAdd(K, Z);
         const std::uint8_t ANZAHL = MarkCount(CheckedMul(CheckedDiv(K, GK), kMarksForPrincipal));
-
-        const std::int32_t Y = RowY(I);
-        draw(kYearX, Y, IntToStr(I));
-        draw(kInterestX, Y, MoneyText(Z, settings));
-        draw(kCapitalX, Y, MoneyText(K, settings));
-        for (std::int32_t J = 1; J <= ANZAHL; ++J)
-            draw(MarkX(J), Y, kMark);
+        sink(TRow{static_cast<std::uint8_t>(I), Z, K, ANZAHL});
     }
 }
 

@@ -1,6 +1,7 @@
+#include "app/application.h"
+#include "app/formloader.h"
 #include "interest/checkedfloat.h"
 #include "numtext/formatsettings.h"
-#include "pvesk/application.h"
 #include "uvesk/uvesk.h"
 
 #include <exception>

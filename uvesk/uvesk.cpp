@@ -1,27 +1,21 @@
 #include "uvesk/uvesk.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStringList>
-#include <QUiLoader>
 
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
+#include "app/application.h"
+#include "app/formloader.h"
 #include "errors/exceptions.h"
-#include "interest/computetable.h"
-#include "pvesk/application.h"
-#include "uvesk/controls.h"
+#include "interest/rowlayout.h"
 
-bool RequireDerivedFormResource = false;
 TfVesk* fVesk = nullptr;
 
 const QString TfVesk::LayoutResource = QStringLiteral(":/TFVESK.ui");
@@ -29,60 +23,10 @@ const QString TfVesk::LayoutResource = QStringLiteral(":/TFVESK.ui");
 namespace {
 
 const QString kClassName = QStringLiteral("TfVesk");
-constexpr std::string_view kMark = "#";
 
-// Builds a stored layout into an existing window: the layout's top-level
-// widget is the window itself, and the program's own control classes are
-// made by name.
-class TFormLoader : public QUiLoader {
-public:
-    explicit TFormLoader(QWidget* form) : form_(form) {}
-
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
-    {
-        if (!parent && !formTaken_) {
-            formTaken_ = true;
-            form_->setObjectName(name);
-            return form_;
-        }
-        QWidget* widget = nullptr;
-        if (className == QLatin1String("TEdit"))
-            widget = new TEdit(parent);
-        else if (className == QLatin1String("TButton"))
-            widget = new TButton(parent);
-        else if (className == QLatin1String("TBitBtn"))
-            widget = new TBitBtn(parent);
-        else
-            return QUiLoader::createWidget(className, parent, name);
-        widget->setObjectName(name);
-        return widget;
-    }
-
-private:
-    QWidget* form_;
-    bool formTaken_ = false;
-};
-
-// The layout keeps a font's size in pixels as the dynamic property
-// "fontPixelSize", since a font in the layout holds whole points only, and a
-// label that sizes itself to its text as "autoSize".
-void ApplyStoredSizes(QWidget* form)
+QString FromUtf8(std::string_view text)
 {
-    const auto children = form->findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        const QVariant pixelSize = child->property("fontPixelSize");
-        if (pixelSize.isValid()) {
-            QFont font = child->font();
-            font.setPixelSize(pixelSize.toInt());
-            child->setFont(font);
-        }
-        if (auto* edit = qobject_cast<QLineEdit*>(child)) {
-            // Stored width, the height that fits the font.
-            edit->resize(edit->width(), edit->sizeHint().height());
-        }
-        if (child->property("autoSize").toBool())
-            child->adjustSize();
-    }
+    return QString::fromUtf8(text.data(), std::ssize(text));
 }
 
 template <class Control>
@@ -107,50 +51,9 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
-    texts_.push_back(TKeptText{std::string(kMark), QString::fromUtf8(kMark.data(), std::ssize(kMark))});
     UseTextFont(QApplication::font());
-    ApplyLayout(layoutResource);
-}
-
-void TfVesk::ApplyLayout(const QString& layoutResource)
-{
-    QFile layout(layoutResource);
-    if (!layout.exists()) {
-        if (RequireDerivedFormResource) {
-            throw vesk::EResNotFound(
-                "Form resource " + kClassName.toStdString() +
-                " not found. For resourceless forms CreateNew constructor must be used."
-                " See the global variable RequireDerivedFormResource.");
-        }
-        return;
-    }
-    if (!layout.open(QIODevice::ReadOnly))
-        throw vesk::EResNotFound("Form resource " + kClassName.toStdString() + " cannot be read.");
-
-    // The layout names only Qt's and the program's own classes, so it needs
-    // none of the designer's widget plugins, which the loader would otherwise
-    // load as it is made (pulling in Qt Quick, at a cost in start-up time
-    // and memory).
-    const QStringList libraryPaths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    TFormLoader loader(this);
-    QCoreApplication::setLibraryPaths(libraryPaths);
-    QWidget* form = loader.load(&layout);
-    if (form != this) {
-        delete form;
-        throw vesk::EResNotFound("Form resource " + kClassName.toStdString() + " is damaged: " +
-                                 loader.errorString().toStdString());
-    }
-
-    // The frame's top-left corner goes to its designed place on the screen,
-    // not to one the system chooses. (The layout's geometry gives the client
-    // size only for a top-level window.)
-    const QVariant position = property("designedPosition");
-    if (position.isValid())
-        move(position.toPoint());
-
-    ApplyStoredSizes(this);
-    BindControls();
+    if (LoadStoredLayout(this, layoutResource, kClassName))
+        BindControls();
 }
 
 void TfVesk::BindControls()
@@ -183,57 +86,68 @@ void TfVesk::b_berechnenClick(QObject*)
     const std::string termText = e_lz->text().toStdString();
 
     vesk::ComputeTable(principalText, rateText, termText, settings_,
-                       [this](std::int32_t x, std::int32_t y, std::string_view text) {
-                           TextOut(x, y, text);
-                       });
+                       [this](const vesk::TRow& row) { DrawRow(row); });
 }
 
 void TfVesk::Refresh()
 {
-    drawings_.clear();
-    texts_.resize(kMarkText + 1);
-    inRowOrder_ = true;
+    rows_.clear();
+    rowPaint_.clear();
+    freeTexts_.clear();
     pendingArea_ = QRect();
     repaint();
 }
 
+void TfVesk::AskToPaint(const QRect& area)
+{
+    // Most of a new drawing usually lies in the area asked for already: a
+    // row and the texts after it reach from their left edge to the right
+    // edge of the window. What lies outside the window needs no paint.
+    const QRect visible = area & rect();
+    if (!visible.isEmpty() && !pendingArea_.contains(visible)) {
+        pendingArea_ = visible;
+        update(visible);
+    }
+}
+
+void TfVesk::DrawRow(const vesk::TRow& row)
+{
+    rows_.push_back(row);
+    rowPaint_.emplace_back();
+    const vesk::TRowPlacement place = vesk::PlaceRow(row.year);
+    AskToPaint(QRect(place.yearX, place.y, std::max(0, width() - place.yearX), lineHeight_));
+}
+
 void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
 {
-    std::uint32_t kept = kMarkText;
-    if (text != kMark) {
-        kept = static_cast<std::uint32_t>(texts_.size());
-        texts_.push_back(TKeptText{std::string(text), QString(), -1});
-    }
-    if (!drawings_.empty() && y < drawings_.back().y)
-        inRowOrder_ = false;
-    drawings_.push_back(TKeptDrawing{x, y, kept});
-
-    // Ask for a paint of the row from x to the right edge; the texts of a row
-    // come from left to right, so most of them lie in the area asked for
-    // already. The width is measured only when painted.
-    const QRect row(x, y, std::max(0, width() - x), lineHeight_);
-    if (!row.isEmpty() && !pendingArea_.contains(row)) {
-        pendingArea_ = row;
-        update(row);
-    }
+    freeTexts_.push_back(TFreeText{x, y, std::string(text), {}});
+    AskToPaint(QRect(x, y, std::max(0, width() - x), lineHeight_));
 }
 
 std::vector<TDrawing> TfVesk::Drawings() const
 {
     std::vector<TDrawing> drawings;
-    drawings.reserve(drawings_.size());
-    for (const TKeptDrawing& drawing : drawings_)
-        drawings.push_back(TDrawing{drawing.x, drawing.y, texts_[drawing.text].utf8});
+    const auto keep = [&drawings](std::int32_t x, std::int32_t y, std::string_view text) {
+        drawings.push_back(TDrawing{x, y, std::string(text)});
+    };
+    for (const vesk::TRow& row : rows_)
+        vesk::DrawRow(row, settings_, keep);
+    for (const TFreeText& text : freeTexts_)
+        keep(text.x, text.y, text.utf8);
     return drawings;
 }
 
 void TfVesk::UseTextFont(const QFont& font)
 {
     textFont_ = font;
-    lineHeight_ = QFontMetrics(textFont_).height();
+    const QFontMetrics metrics(textFont_);
+    lineHeight_ = metrics.height();
+    markWidth_ = metrics.horizontalAdvance(FromUtf8(vesk::kMark));
     markTile_ = QPixmap();
-    for (TKeptText& text : texts_)
-        text.width = -1;
+    for (TRowPaint& paint : rowPaint_)
+        paint = TRowPaint{};
+    for (TFreeText& text : freeTexts_)
+        text.painted.width = -1;
 }
 
 bool TfVesk::event(QEvent* event)
@@ -246,67 +160,85 @@ bool TfVesk::event(QEvent* event)
     return QWidget::event(event);
 }
 
+TfVesk::TPaintedText& TfVesk::Measured(TPaintedText& text, const QFontMetrics& metrics)
+{
+    if (text.width < 0)
+        text.width = metrics.horizontalAdvance(text.text);
+    return text;
+}
+
+void TfVesk::PaintText(QPainter& painter, std::int32_t x, std::int32_t y, TPaintedText& text,
+                       const QFontMetrics& metrics, const QRect& exposed)
+{
+    // Skip what lies wholly above, below or right of the exposed area
+    // before measuring anything.
+    if (y > exposed.bottom() || y + lineHeight_ <= exposed.top() || x > exposed.right())
+        return;
+    const QRect box(x, y, Measured(text, metrics).width, lineHeight_);
+    if (!box.intersects(exposed))
+        return;
+    painter.fillRect(box, Qt::white);
+    painter.drawText(QPoint(x, y + metrics.ascent()), text.text);
+}
+
 void TfVesk::paintEvent(QPaintEvent* event)
 {
     pendingArea_ = QRect();
-    if (drawings_.empty())
+    if (rows_.empty() && freeTexts_.empty())
         return;
     const QRect exposed = event->rect();
     const QColor ink = palette().color(QPalette::ButtonText);
     const QFontMetrics metrics(textFont_);
-    const int ascent = metrics.ascent();
-    auto measured = [&](TKeptText& kept) -> TKeptText& {
-        if (kept.width < 0) {
-            if (kept.text.isNull())
-                kept.text = QString::fromUtf8(kept.utf8.data(), std::ssize(kept.utf8));
-            kept.width = metrics.horizontalAdvance(kept.text);
-        }
-        return kept;
-    };
-    const TKeptText& mark = measured(texts_[kMarkText]);
     const qreal ratio = devicePixelRatioF();
     if (markTile_.isNull() || markTileColour_ != ink || markTile_.devicePixelRatio() != ratio) {
-        markTile_ = QPixmap(QSize(mark.width, lineHeight_) * ratio);
+        markTile_ = QPixmap(QSize(markWidth_, lineHeight_) * ratio);
         markTile_.setDevicePixelRatio(ratio);
         markTile_.fill(Qt::white);
         QPainter tile(&markTile_);
         tile.setFont(textFont_);
         tile.setPen(ink);
-        tile.drawText(QPoint(0, ascent), mark.text);
+        tile.drawText(QPoint(0, metrics.ascent()), FromUtf8(vesk::kMark));
         markTileColour_ = ink;
-    }
-
-    // Only the rows that reach into the exposed area.
-    auto first = drawings_.begin();
-    auto last = drawings_.end();
-    if (inRowOrder_) {
-        first = std::partition_point(first, last, [&](const TKeptDrawing& drawing) {
-            return drawing.y + lineHeight_ <= exposed.top();
-        });
-        last = std::partition_point(first, last, [&](const TKeptDrawing& drawing) {
-            return drawing.y <= exposed.bottom();
-        });
     }
 
     QPainter painter(this);
     painter.setFont(textFont_);
     painter.setPen(ink);
-    for (auto drawing = first; drawing != last; ++drawing) {
-        // Skip what lies wholly above, below or right of the exposed area
-        // before measuring anything.
-        if (drawing->y > exposed.bottom() || drawing->y + lineHeight_ <= exposed.top() ||
-            drawing->x > exposed.right())
-            continue;
-        if (drawing->text == kMarkText) {
-            if (drawing->x + mark.width > exposed.left())
-                painter.drawPixmap(drawing->x, drawing->y, markTile_);
-            continue;
+
+    // Only the rows that reach into the exposed area; the rows lie from top
+    // to bottom in the order of their years.
+    const auto rowY = [](const vesk::TRow& row) { return vesk::PlaceRow(row.year).y; };
+    const auto first = std::partition_point(rows_.begin(), rows_.end(), [&](const vesk::TRow& row) {
+        return rowY(row) + lineHeight_ <= exposed.top();
+    });
+    const auto last = std::partition_point(first, rows_.end(), [&](const vesk::TRow& row) {
+        return rowY(row) <= exposed.bottom();
+    });
+    for (auto row = first; row != last; ++row) {
+        const vesk::TRowPlacement place = vesk::PlaceRow(row->year);
+        TRowPaint& paint = rowPaint_[static_cast<std::size_t>(row - rows_.begin())];
+        if (!paint.ready) {
+            const vesk::TRowTexts texts = vesk::RowTexts(*row, settings_);
+            paint.year.text = FromUtf8(texts.year);
+            paint.interest.text = FromUtf8(texts.interest);
+            paint.capital.text = FromUtf8(texts.capital);
+            paint.ready = true;
         }
-        const TKeptText& text = measured(texts_[drawing->text]);
-        const QRect box(drawing->x, drawing->y, text.width, lineHeight_);
-        if (!box.intersects(exposed))
-            continue;
-        painter.fillRect(box, Qt::white);
-        painter.drawText(QPoint(drawing->x, drawing->y + ascent), text.text);
+        PaintText(painter, place.yearX, place.y, paint.year, metrics, exposed);
+        PaintText(painter, place.interestX, place.y, paint.interest, metrics, exposed);
+        PaintText(painter, place.capitalX, place.y, paint.capital, metrics, exposed);
+        for (std::int32_t J = 1; J <= row->marks; ++J) {
+            const std::int32_t x = place.MarkX(J);
+            if (x > exposed.right())
+                break;
+            if (x + markWidth_ > exposed.left())
+                painter.drawPixmap(x, place.y, markTile_);
+        }
+    }
+
+    for (TFreeText& text : freeTexts_) {
+        if (text.painted.text.isNull())
+            text.painted.text = FromUtf8(text.utf8);
+        PaintText(painter, text.x, text.y, text.painted, metrics, exposed);
     }
 }

@@ -11,15 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "interest/computetable.h"
 #include "numtext/formatsettings.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QPaintEvent;
-
-// When set, a form class without a stored layout is an error at creation.
-extern bool RequireDerivedFormResource;
 
 // One text drawn onto the window: the top-left corner of its text box in
 // client coordinates, and the text (UTF-8).
@@ -59,11 +57,19 @@ public:
 
     // Erases the drawn table and repaints the window before returning.
     void Refresh();
-    // Draws `text` with the top-left corner of its opaque white box at (x, y).
-    // The drawing stays on the window until the next Refresh.
+    // Draws a row of the table where the row layout puts it. It stays on the
+    // window until the next Refresh.
+    void DrawRow(const vesk::TRow& row);
+    // Draws `text` with the top-left corner of its opaque white box at (x, y),
+    // after the rows. It stays on the window until the next Refresh.
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text);
 
-    // The texts drawn since the last Refresh, in the order drawn.
+    // The rows drawn since the last Refresh, in order: those of the last
+    // press, up to an error if there was one.
+    const std::vector<vesk::TRow>& Rows() const { return rows_; }
+    // The separators the table's texts are written with.
+    const vesk::TFormatSettings& FormatSettings() const { return settings_; }
+    // Every text drawn since the last Refresh, in the order drawn.
     std::vector<TDrawing> Drawings() const;
 
 protected:
@@ -73,37 +79,43 @@ protected:
 private:
     // Takes the desktop's user-interface font for the drawn texts.
     void UseTextFont(const QFont& font);
-    void ApplyLayout(const QString& layoutResource);
     void BindControls();
+    void AskToPaint(const QRect& area);
 
-    // A drawing kept for painting: where, and which of the kept texts. The
-    // many marks of a table share one text.
-    struct TKeptDrawing {
-        std::int32_t x;
-        std::int32_t y;
-        std::uint32_t text;
-    };
-    // A kept text: as drawn, and for the painter with its advance width,
-    // both made the first time it is painted.
-    struct TKeptText {
-        std::string utf8;
+    // A text ready for the painter: made, and measured, the first time it
+    // is painted.
+    struct TPaintedText {
         QString text;
         int width = -1;
     };
-    static constexpr std::uint32_t kMarkText = 0;
+    // The three texts of a row, once the row is first painted.
+    struct TRowPaint {
+        bool ready = false;
+        TPaintedText year;
+        TPaintedText interest;
+        TPaintedText capital;
+    };
+    struct TFreeText {
+        std::int32_t x;
+        std::int32_t y;
+        std::string utf8;
+        TPaintedText painted;
+    };
+
+    TPaintedText& Measured(TPaintedText& text, const QFontMetrics& metrics);
+    void PaintText(QPainter& painter, std::int32_t x, std::int32_t y, TPaintedText& text,
+                   const QFontMetrics& metrics, const QRect& exposed);
 
     const vesk::TFormatSettings settings_;
-    std::vector<TKeptDrawing> drawings_;
-    // texts_[kMarkText] is the mark "#", kept through every Refresh.
-    std::vector<TKeptText> texts_;
-    // Whether the drawings come row by row from top to bottom, as a table's
-    // do, so that painting can find the exposed rows by halving.
-    bool inRowOrder_ = true;
+    std::vector<vesk::TRow> rows_;
+    std::vector<TRowPaint> rowPaint_;
+    std::vector<TFreeText> freeTexts_;
     // The area last asked to be painted for new drawings, until it is.
     QRect pendingArea_;
     QFont textFont_;
     int lineHeight_ = 0;
-    // One "#" on its white box, painted once and copied for every mark.
+    int markWidth_ = 0;
+    // One mark on its white box, painted once and copied for every mark.
     QPixmap markTile_;
     QColor markTileColour_;
 };

@@ -13,6 +13,7 @@
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
+#include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 #include "numtext/numtext.h"
 #include "vesk-table/console.h"
@@ -111,73 +112,53 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& argv, st
 }
 
 // Collects the output lines of one table in a buffer and hands them to
-// standard output a row at a time.
+// standard output in large pieces.
 class TableWriter {
 public:
-    explicit TableWriter(bool drawings) : drawings_(drawings) {}
-
-    void Draw(std::int32_t x, std::int32_t y, std::string_view text)
+    TableWriter(bool drawings, const vesk::TFormatSettings& settings)
+        : drawings_(drawings), settings_(settings)
     {
-        if (drawings_) {
-            line_ += vesk::IntToStr(x);
-            line_ += '\t';
-            line_ += vesk::IntToStr(y);
-            line_ += '\t';
-            line_ += text;
-            line_ += '\n';
-            if (line_.size() >= kFlushSize)
-                Flush();
-            return;
-        }
-        // Year, interest, capital, then the marks: a row ends where the next
-        // year begins, or with the table.
-        switch (x) {
-        case vesk::kYearX:
-            EndRow();
-            line_ += text;
-            rowOpen_ = true;
-            break;
-        case vesk::kInterestX:
-        case vesk::kCapitalX:
-            line_ += '\t';
-            line_ += text;
-            break;
-        default:
-            if (!marksBegun_)
-                line_ += '\t';
-            marksBegun_ = true;
-            line_ += text;
-            break;
-        }
     }
 
-    // Everything drawn so far goes out; called at the end and on an error.
-    void Finish() { EndRow(); Flush(); }
-
-private:
-    void EndRow()
+    void Row(const vesk::TRow& row)
     {
-        if (rowOpen_) {
-            if (!marksBegun_)
+        if (drawings_) {
+            vesk::DrawRow(row, settings_, [this](std::int32_t x, std::int32_t y, std::string_view text) {
+                line_ += vesk::IntToStr(x);
                 line_ += '\t';
+                line_ += vesk::IntToStr(y);
+                line_ += '\t';
+                line_ += text;
+                line_ += '\n';
+            });
+        } else {
+            // Year, interest, capital and the bar, separated by tabs.
+            const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
+            line_ += texts.year;
+            line_ += '\t';
+            line_ += texts.interest;
+            line_ += '\t';
+            line_ += texts.capital;
+            line_ += '\t';
+            for (int mark = 0; mark < row.marks; ++mark)
+                line_ += vesk::kMark;
             line_ += '\n';
         }
-        rowOpen_ = false;
-        marksBegun_ = false;
         if (line_.size() >= kFlushSize)
             Flush();
     }
 
+    // Everything written so far goes out; called at the end and on an error.
     void Flush()
     {
         Write(stdout, line_);
         line_.clear();
     }
 
+private:
     static constexpr std::size_t kFlushSize = 1 << 16;
     bool drawings_;
-    bool rowOpen_ = false;
-    bool marksBegun_ = false;
+    const vesk::TFormatSettings& settings_;
     std::string line_;
 };
 
@@ -228,16 +209,14 @@ int main(int argc, char** argv)
     if (arguments->thousandSeparator)
         settings.ThousandSeparator = *arguments->thousandSeparator;
 
-    TableWriter writer(arguments->drawings);
+    TableWriter writer(arguments->drawings, settings);
     try {
         vesk::ComputeTable(arguments->positional[0], arguments->positional[1],
                            arguments->positional[2], settings,
-                           [&writer](std::int32_t x, std::int32_t y, std::string_view text) {
-                               writer.Draw(x, y, text);
-                           });
+                           [&writer](const vesk::TRow& row) { writer.Row(row); });
     } catch (const vesk::Exception& error) {
         // The rows before the error stay printed, ahead of the error line.
-        writer.Finish();
+        writer.Flush();
         if (!OutputWritten())
             return ReportWriteError();
         Write(stderr, error.KindName());
@@ -246,6 +225,6 @@ int main(int argc, char** argv)
         Write(stderr, "\n");
         return kExitError;
     }
-    writer.Finish();
+    writer.Flush();
     return OutputWritten() ? 0 : ReportWriteError();
 }

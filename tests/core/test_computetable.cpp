@@ -1,4 +1,6 @@
+#include <bit>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
+#include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 
 namespace {
@@ -35,25 +38,29 @@ struct Row {
     std::string interest;
     std::string capital;
     int marks;
+    bool operator==(const Row&) const = default;
 };
 
-// The drawings a row makes: year at x 50, interest at 100, capital at 150,
-// then one "#" every 10 pixels from x 210, all on y = 20 * year + 150.
-void AppendRow(std::vector<Drawing>& drawings, int year, const Row& row)
+void PrintTo(const Row& r, std::ostream* os)
 {
-    const std::int32_t y = 20 * year + 150;
-    drawings.push_back({50, y, std::to_string(year)});
-    drawings.push_back({100, y, row.interest});
-    drawings.push_back({150, y, row.capital});
-    for (int mark = 1; mark <= row.marks; ++mark)
-        drawings.push_back({200 + 10 * mark, y, "#"});
+    *os << "{\"" << r.interest << "\", \"" << r.capital << "\", " << r.marks << "}";
 }
 
+// The drawings a row makes, written out by hand: year at x 50, interest at
+// 100, capital at 150, then one "#" every 10 pixels from x 210, all on
+// y = 20 * year + 150.
 std::vector<Drawing> RowsDrawings(const std::vector<Row>& rows)
 {
     std::vector<Drawing> drawings;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        AppendRow(drawings, static_cast<int>(i + 1), rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int year = static_cast<int>(i + 1);
+        const std::int32_t y = 20 * year + 150;
+        drawings.push_back({50, y, std::to_string(year)});
+        drawings.push_back({100, y, rows[i].interest});
+        drawings.push_back({150, y, rows[i].capital});
+        for (int mark = 1; mark <= rows[i].marks; ++mark)
+            drawings.push_back({200 + 10 * mark, y, "#"});
+    }
     return drawings;
 }
 
@@ -65,11 +72,29 @@ protected:
                  const vesk::TFormatSettings& settings = kGerman)
     {
         vesk::ComputeTable(principal, rate, term, settings,
-                           [this](std::int32_t x, std::int32_t y, std::string_view text) {
-                               drawings.push_back({x, y, std::string(text)});
+                           [&](const vesk::TRow& row) {
+                               rows.push_back(row);
+                               const vesk::TRowTexts texts = vesk::RowTexts(row, settings);
+                               shown.push_back(Row{texts.interest, texts.capital, row.marks});
+                               vesk::DrawRow(row, settings,
+                                             [this](std::int32_t x, std::int32_t y,
+                                                    std::string_view text) {
+                                                 drawings.push_back({x, y, std::string(text)});
+                                             });
                            });
     }
 
+    void Clear()
+    {
+        rows.clear();
+        shown.clear();
+        drawings.clear();
+    }
+
+    std::vector<vesk::TRow> rows;
+    // The rows' texts and marks as the window shows them.
+    std::vector<Row> shown;
+    // The rows laid out as the window draws them.
     std::vector<Drawing> drawings;
 };
 
@@ -88,8 +113,9 @@ TEST_F(ComputeTableTest, WorkedExampleDrawsSeventyTwoTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drawings.clear();
+        Clear();
         Compute("1000", "4", "3", c.settings);
+        EXPECT_EQ(shown, c.rows);
         ASSERT_EQ(drawings.size(), 72u);
         EXPECT_EQ(drawings, RowsDrawings(c.rows));
         // The fixed points a reader of the window checks first.
@@ -154,7 +180,7 @@ TEST_F(ComputeTableTest, RowsFollowTheSinglePrecisionSteps)
 {
     for (const TableCase& c : kTableCases) {
         SCOPED_TRACE(c.name);
-        drawings.clear();
+        Clear();
         Compute(c.principal, c.rate, c.term, c.settings);
         EXPECT_EQ(drawings, RowsDrawings(c.rows));
     }
@@ -170,10 +196,10 @@ TEST_F(ComputeTableTest, TermsUpTo255AreDrawnBelowTheWindow)
     EXPECT_EQ(drawings[drawings.size() - 35], (Drawing{150, 430, "1,73"}));
     EXPECT_EQ(drawings.back(), (Drawing{540, 430, "#"}));
 
-    drawings.clear();
+    Clear();
     Compute("1000", "0", "255");
-    std::vector<Row> rows(255, Row{"0,00", "1.000,00", 20});
-    EXPECT_EQ(drawings, RowsDrawings(rows));
+    const std::vector<Row> expected(255, Row{"0,00", "1.000,00", 20});
+    EXPECT_EQ(drawings, RowsDrawings(expected));
     EXPECT_EQ(drawings[drawings.size() - 23], (Drawing{50, 5250, "255"}));
 }
 
@@ -227,7 +253,7 @@ TEST_F(ComputeTableTest, ErrorsEndThePressAfterTheRowsBeforeThem)
 {
     for (const ErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.name);
-        drawings.clear();
+        Clear();
         try {
             Compute(c.principal, c.rate, c.term);
             ADD_FAILURE() << "no error";
@@ -235,14 +261,10 @@ TEST_F(ComputeTableTest, ErrorsEndThePressAfterTheRowsBeforeThem)
             EXPECT_STREQ(error.KindName(), c.kind);
             EXPECT_EQ(error.Message(), c.message);
         }
-        // Whole rows only: the failing year draws none of its texts.
-        int years = 0;
-        for (const Drawing& d : drawings)
-            years += d.x == 50 ? 1 : 0;
-        EXPECT_EQ(years, c.rowsBefore);
-        if (c.rowsBefore > 0) {
-            EXPECT_EQ(drawings.back().y, 20 * c.rowsBefore + 150);
-            EXPECT_EQ(drawings.back().text, "#");
+        // Whole rows only: the failing year hands out no row.
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.rowsBefore));
+        if (!rows.empty()) {
+            EXPECT_EQ(rows.back().year, c.rowsBefore);
         }
     }
 }
@@ -259,7 +281,7 @@ TEST_F(ComputeTableTest, RowsBeforeAnErrorAreComplete)
               (Drawing{150, 1310, "288.230.376.200.000.000,00"}));
     EXPECT_EQ(drawings.back(), (Drawing{2750, 1310, "#"}));
 
-    drawings.clear();
+    Clear();
     EXPECT_THROW(Compute("3e38", "1", "20"), vesk::EOverflow);
     ASSERT_GE(drawings.size(), 3u + 22);
     EXPECT_EQ(drawings[drawings.size() - 25], (Drawing{50, 390, "12"}));
@@ -267,18 +289,74 @@ TEST_F(ComputeTableTest, RowsBeforeAnErrorAreComplete)
     EXPECT_EQ(drawings[drawings.size() - 23], (Drawing{150, 390, "3,380474888E+38"}));
 }
 
-// The drawings reach the caller one by one as they are made, not collected:
-// a drawing operation that fails stops the press at that very drawing.
-TEST_F(ComputeTableTest, EachTextIsHandedOnAtOnce)
+// The rows reach the caller one by one as they are computed, not collected:
+// a caller that fails on a row stops the press at that very row.
+TEST_F(ComputeTableTest, EachRowIsHandedOnAtOnce)
 {
     struct Stop {};
     int calls = 0;
-    const auto stopAtFifth = [&calls](std::int32_t, std::int32_t, std::string_view) {
-        if (++calls == 5)
+    const auto stopAtSecond = [&calls](const vesk::TRow&) {
+        if (++calls == 2)
             throw Stop{};
     };
-    EXPECT_THROW(vesk::ComputeTable("1000", "4", "3", kGerman, stopAtFifth), Stop);
-    EXPECT_EQ(calls, 5);
+    EXPECT_THROW(vesk::ComputeTable("1000", "4", "3", kGerman, stopAtSecond), Stop);
+    EXPECT_EQ(calls, 2);
+}
+
+// The rows of the worked example carry the single-precision values exactly.
+TEST_F(ComputeTableTest, RowsHoldTheExactSingleValues)
+{
+    Compute("1000", "4", "3");
+    const vesk::TRow expected[] = {
+        {1, 40.0f, 1040.0f, 20},
+        {2, 41.59999847412109375f, 1081.5999755859375f, 21},
+        {3, 43.26399993896484375f, 1124.864013671875f, 22},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(rows[i].year, expected[i].year);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[i].interest),
+                  std::bit_cast<std::uint32_t>(expected[i].interest));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[i].capital),
+                  std::bit_cast<std::uint32_t>(expected[i].capital));
+        EXPECT_EQ(rows[i].marks, expected[i].marks);
+    }
+}
+
+// Rows 2 and 3 of a lost capital: 0 * -100 is a negative zero.
+TEST_F(ComputeTableTest, NegativeZeroInterestIsKeptInTheRow)
+{
+    Compute("100", "-100", "2");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[1].interest), 0x80000000u);
+}
+
+// The layout on its own: where a row's texts and marks go, in drawing order.
+TEST(RowLayout, DrawsYearInterestCapitalThenMarks)
+{
+    struct Case {
+        const char* name;
+        vesk::TRow row;
+        std::vector<Drawing> drawings;
+    };
+    const Case cases[] = {
+        {"NoMarks", {1, 0.0f, 0.0f, 0}, {{50, 170, "1"}, {100, 170, "0,00"}, {150, 170, "0,00"}}},
+        {"TwoMarks", {2, 0.125f, 1050.0f, 2},
+         {{50, 190, "2"}, {100, 190, "0,13"}, {150, 190, "1.050,00"}, {210, 190, "#"}, {220, 190, "#"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Drawing> drawings;
+        vesk::DrawRow(c.row, kGerman, [&](std::int32_t x, std::int32_t y, std::string_view text) {
+            drawings.push_back({x, y, std::string(text)});
+        });
+        EXPECT_EQ(drawings, c.drawings);
+    }
+    // The last row and the last mark of the longest bar.
+    const vesk::TRowPlacement last = vesk::PlaceRow(255);
+    EXPECT_EQ(last.y, 5250);
+    EXPECT_EQ(last.MarkX(255), 2750);
 }
 
 } // namespace

@@ -15,14 +15,8 @@ import vesk_reference as reference  # noqa: E402
 
 def bars(principal, rate, term):
     counts = []
-
-    def count_marks(x, y, text):
-        if x == 50:
-            counts.append(0)
-        elif text == "#":
-            counts[-1] += 1
-
-    reference.compute_table(principal, rate, term, reference.Settings(".", ""), count_marks)
+    reference.compute_rows(principal, rate, term, reference.Settings(".", ""),
+                           lambda year, interest, capital, marks: counts.append(marks))
     return counts
 
 

@@ -222,40 +222,35 @@ def check_str_to_int():
 
 
 def table(principal, rate, term, settings=GERMAN):
+    """The drawings of a press, each year's values with its bar value, the
+    rows as (year, interest, capital, marks) texts, and the error line."""
     drawings = []
     values = []
+    rows = []
     try:
         ref.compute_table(principal, rate, term, settings,
-                          lambda x, y, text: drawings.append((x, y, text)),
-                          lambda *row: values.append(row))
+                          lambda x, y, text: drawings.append((x, y, text)))
         error = None
     except ref.VeskError as caught:
         error = caught.line()
-    return drawings, values, error
-
-
-def rows_of(drawings):
-    """(year, interest, capital, marks) per row."""
-    rows = []
-    for x, y, text in drawings:
-        if x == 50:
-            rows.append([text, None, None, 0])
-        elif x == 100:
-            rows[-1][1] = text
-        elif x == 150:
-            rows[-1][2] = text
-        else:
-            rows[-1][3] += 1
-    return [tuple(row) for row in rows]
+    try:
+        ref.compute_rows(principal, rate, term, settings,
+                         lambda I, Z, K, marks: rows.append(
+                             (ref.int_to_str(I), ref.float_to_str_f(Z, settings),
+                              ref.float_to_str_f(K, settings), marks)),
+                         lambda *row: values.append(row))
+    except ref.VeskError:
+        pass
+    return drawings, values, rows, error
 
 
 def check_compute_table():
-    drawings, values, error = table("1000", "4", "3")
+    drawings, values, rows, error = table("1000", "4", "3")
     check("1000/4/3 error", error, None)
     check("1000/4/3 drawing count", len(drawings), 72)
     check("1000/4/3 first drawing", drawings[0], (50, 170, "1"))
     check("1000/4/3 last drawing", drawings[-1], (420, 210, "#"))
-    check("1000/4/3 rows", rows_of(drawings),
+    check("1000/4/3 rows", rows,
           [("1", "40,00", "1.040,00", 20), ("2", "41,60", "1.081,60", 21),
            ("3", "43,26", "1.124,86", 22)])
     check("1000/4/3 values", [tuple(map(exact, row[1:])) for row in values], [
@@ -268,14 +263,14 @@ def check_compute_table():
     check("1000/4/3 mark positions", [(x, y) for x, y, t in drawings if t == "#"][:3],
           [(210, 170), (220, 170), (230, 170)])
 
-    drawings, values, error = table("3", "20", "1")
+    drawings, values, rows, error = table("3", "20", "1")
     check("3/20/1 values", [tuple(map(exact, row[1:])) for row in values],
           [(Fraction("0.60000002384185791015625"), Fraction("3.599999904632568359375"),
             Fraction("23.9999980926513671875"))])
-    check("3/20/1 marks", rows_of(drawings)[0][3], 23)
-    drawings, values, error = table("3", "10", "1")
+    check("3/20/1 marks", rows[0][3], 23)
+    drawings, values, rows, error = table("3", "10", "1")
     check("3/10/1 bar value", exact(values[0][3]), Fraction(22))
-    check("3/10/1 marks", rows_of(drawings)[0][3], 22)
+    check("3/10/1 marks", rows[0][3], 22)
 
     invalid_op = "EInvalidOp: Invalid floating point operation"
     overflow = "EOverflow: Floating point overflow"
@@ -312,18 +307,18 @@ def check_compute_table():
         ("bad term", "1", "1", "c", [], "EConvertError: \"c\" is an invalid integer"),
     ]
     for name, principal, rate, term, expected_rows, expected_error in rows:
-        drawings, values, error = table(principal, rate, term)
-        check(f"table {name} rows", rows_of(drawings), expected_rows)
+        drawings, values, rows, error = table(principal, rate, term)
+        check(f"table {name} rows", rows, expected_rows)
         check(f"table {name} error", error, expected_error)
 
-    drawings, values, error = table("1", "100", "60")
-    check("1/100/60 rows before the error", len(rows_of(drawings)), 58)
+    drawings, values, rows, error = table("1", "100", "60")
+    check("1/100/60 rows before the error", len(rows), 58)
     check("1/100/60 error", error, invalid_op)
-    drawings, values, error = table("3e38", "1", "20")
-    check("3e38/1/20 rows before the error", len(rows_of(drawings)), 12)
+    drawings, values, rows, error = table("3e38", "1", "20")
+    check("3e38/1/20 rows before the error", len(rows), 12)
     check("3e38/1/20 error", error, overflow)
-    drawings, values, error = table("100", "100", "8")
-    check("100/100/8 bars", [row[3] for row in rows_of(drawings)],
+    drawings, values, rows, error = table("100", "100", "8")
+    check("100/100/8 bars", [row[3] for row in rows],
           [40, 80, 160, 255, 255, 255, 255, 255])
     check("14 rows reach y = 430", table("1", "1", "14")[0][-1][1], 430)
     check("37th mark at x = 570", table("100", "85", "1")[0][-1][:2], (570, 170))

@@ -382,10 +382,10 @@ def term_refusal(text):
     return EConvertError(f'"{text}" is not a term from 0 to 255 years')
 
 
-def compute_table(principal_text, rate_text, term_text, settings, draw, trace=None):
-    """Calls draw(x, y, text) for every drawing of one press, in order;
+def compute_rows(principal_text, rate_text, term_text, settings, row, trace=None):
+    """Calls row(I, Z, K, ANZAHL) for every year of one press, in order;
     raises the first error. trace(I, Z, K, bar), when given, sees each
-    year's values before its row is drawn."""
+    year's values with the bar value before it is cut to whole marks."""
     GK = narrow(str_to_float(principal_text, settings))
     ZS = narrow(str_to_float(rate_text, settings))
     LZ = str_to_int(term_text)
@@ -398,9 +398,15 @@ def compute_table(principal_text, rate_text, term_text, settings, draw, trace=No
         bar = fp_mul(fp_div(K, GK, BINARY32), 20.0, BINARY32)
         if not -2.0**63 <= bar < 2.0**63:
             raise EInvalidOp()
-        ANZAHL = min(max(math.trunc(bar), 0), 255)
         if trace:
             trace(I, Z, K, bar)
+        row(I, Z, K, min(max(math.trunc(bar), 0), 255))
+
+
+def compute_table(principal_text, rate_text, term_text, settings, draw):
+    """Calls draw(x, y, text) for every drawing of one press, in order;
+    raises the first error."""
+    def draw_row(I, Z, K, ANZAHL):
         Y = 20 * I + 150
         draw(50, Y, int_to_str(I))
         draw(100, Y, float_to_str_f(Z, settings))
@@ -408,32 +414,30 @@ def compute_table(principal_text, rate_text, term_text, settings, draw, trace=No
         for J in range(1, ANZAHL + 1):
             draw(200 + 10 * J, Y, "#")
 
+    compute_rows(principal_text, rate_text, term_text, settings, draw_row)
+
 
 def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     """What vesk-table prints for these texts: (stdout, stderr, exit status).
     With drawings, one "X\\tY\\tTEXT" line per drawing; otherwise one line
     per year: year, interest, capital and the marks, separated by tabs."""
     lines = []
-    row = []
 
     def draw_line(x, y, text):
         lines.append(f"{x}\t{y}\t{text}\n")
 
-    def draw_row(x, y, text):
-        if x == 50:
-            if row:
-                lines.append("\t".join(row[:3]) + "\t" + "".join(row[3:]) + "\n")
-            row.clear()
-        row.append(text)
+    def row_line(I, Z, K, ANZAHL):
+        lines.append(f"{int_to_str(I)}\t{float_to_str_f(Z, settings)}\t"
+                     f"{float_to_str_f(K, settings)}\t{'#' * ANZAHL}\n")
 
     try:
-        compute_table(principal_text, rate_text, term_text, settings,
-                      draw_line if drawings else draw_row)
+        if drawings:
+            compute_table(principal_text, rate_text, term_text, settings, draw_line)
+        else:
+            compute_rows(principal_text, rate_text, term_text, settings, row_line)
         error = None
     except VeskError as caught:
         error = caught
-    if not drawings and row:
-        lines.append("\t".join(row[:3]) + "\t" + "".join(row[3:]) + "\n")
     stdout = "".join(lines)
     if error is None:
         return stdout, "", 0

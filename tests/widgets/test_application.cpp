@@ -26,8 +26,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/application.h"
+#include "app/formloader.h"
 #include "errors/exceptions.h"
-#include "pvesk/application.h"
+#include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -595,9 +597,8 @@ void TestApplication::mainWindowUnchangedAfterOk()
     // The rows drawn before the failure stay, in the window's list and on
     // its surface, also once the dialog has gone.
     QList<int> rows;
-    for (const TDrawing& drawing : window.Drawings())
-        if (drawing.X == 50)
-            rows << drawing.Y;
+    for (const vesk::TRow& row : window.Rows())
+        rows << vesk::PlaceRow(row.year).y;
     QCOMPARE(rows, rowsKept);
     QTest::qWait(50);
     const QImage after = window.grab().toImage();

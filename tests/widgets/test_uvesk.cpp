@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
-#include "pvesk/application.h"
 #include "uvesk/uvesk.h"
 
 Q_DECLARE_METATYPE(Qt::Key)

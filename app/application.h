@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/caretrest.h"
 #include "numtext/formatsettings.h"
 
 class QWidget;
@@ -38,7 +38,6 @@ public:
     // Sets up the program's presence on the desktop: desktop file name and
     // the application icon from the resources.
     void Initialize();
-    bool Initialized() const { return initialized_; }
 
     // Creates a form owned by the application; the first becomes the main
     // window. `ref` already points at the form while it is being constructed,
@@ -68,7 +67,7 @@ public:
     bool Terminated() const { return terminated_; }
 
     // How long the caret goes on blinking after the last key or click.
-    void SetCaretBlinkTimeout(std::chrono::milliseconds timeout);
+    void SetCaretBlinkTimeout(std::chrono::milliseconds timeout) { caretRest_.SetTimeout(timeout); }
 
     // Runs an event handler the way the platform delivers an event: an error
     // that escapes it goes to HandleException, then the event counts as handled.
@@ -98,14 +97,8 @@ public:
 
 private:
     void AdoptForm(QWidget* form);
-    void WakeCaret();
 
-    // A blinking caret wakes the program twice a second for ever. As on
-    // GNOME, the caret stops blinking and stays shown after a while without
-    // input, so an idle window uses no processor time; a key or a click
-    // starts the blinking again.
-    QTimer caretRest_;
-    int caretFlashTime_ = 0;
+    TCaretRest caretRest_;
 
     vesk::TFormatSettings formatSettings_;
     QPointer<QWidget> mainForm_;

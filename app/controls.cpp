@@ -1,4 +1,4 @@
-#include "uvesk/controls.h"
+#include "app/controls.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -72,12 +72,9 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 void TEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Tab, Shift+Tab and an access key select the whole text in QLineEdit
+    // itself; the first activation and a click are the program's own.
     switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        selectAll();
-        break;
     case Qt::ActiveWindowFocusReason:
         // The window's first activation hands the focus to the first field.
         if (!keptThroughDeactivation_)

@@ -1,0 +1,212 @@
+#include "app/application.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "app/errordialog.h"
+#include "app/shownmessage.h"
+#include "errors/errortext.h"
+#include "errors/exceptions.h"
+#include "interest/checkedfloat.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Ends the process at once, from wherever the call comes (inside a handler,
+// inside the dialog's nested event loop). Output already written is flushed,
+// but no destructor runs: tearing down Qt's global objects while the
+// application object and a nested event loop are still on the stack is not
+// safe, and the windows go with the process anyway.
+[[noreturn]] void EndProcessAtOnce(int exitStatus)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
+}
+
+std::string MessageOf(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const vesk::Exception*>(&error))
+        return known->Message();
+    return error.what();
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings)
+    : QApplication(argc, argv), formatSettings_(std::move(formatSettings))
+{
+    Application = this;
+    // Only the main window's close ends the event loop, never the closing of
+    // the error dialog or another window.
+    setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    // The forms go first, the last created first, while the application
+    // object still exists.
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        delete form->data();
+    forms_.clear();
+    Application = nullptr;
+}
+
+QString TApplication::Title()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void TApplication::Initialize()
+{
+    setDesktopFileName(QStringLiteral("pvesk"));
+
+    // The application icon in every size the resources carry.
+    QIcon icon;
+    const QDir images(QStringLiteral(":/icons"), QStringLiteral("pvesk-*.png"));
+    for (const QString& name : images.entryList())
+        icon.addFile(images.filePath(name));
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    initialized_ = true;
+}
+
+void TApplication::AdoptForm(QWidget* form)
+{
+    forms_.emplace_back(form);
+    if (!mainForm_) {
+        mainForm_ = form;
+        // A main window destroyed while the program runs ends it as well.
+        connect(form, &QObject::destroyed, this, [this] {
+            if (!terminated_)
+                Terminate();
+        });
+    }
+}
+
+int TApplication::Run()
+{
+    if (mainForm_ && !terminated_) {
+        mainForm_->setWindowState(mainForm_->windowState()
+                                  & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        mainForm_->show();
+        mainForm_->raise();
+        mainForm_->activateWindow();
+    }
+    if (terminated_)
+        return 0;
+    return exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    exit(0);
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    if (!error)
+        return;
+
+    // A second error while an earlier one is still being handled ends the
+    // process; the dialog still open for the earlier one goes with it.
+    if (AppHandlingException)
+        EndProcessAtOnce(0);
+
+    AppHandlingException = true;
+
+    // After an arithmetic error the floating-point rules start afresh.
+    vesk::PutFloatingPointRulesInForce();
+
+    // A pressed mouse button must not keep a control captured behind the
+    // dialog.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+
+    // Every error but EAbort is shown, also those that are not one of the
+    // program's own kinds, since an error never ends the program by itself.
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const vesk::EAbort&) {
+        } catch (const std::exception& caught) {
+            ShowException(caught);
+        } catch (...) {
+            ShowException(std::runtime_error("An unknown error occurred"));
+        }
+    } catch (...) {
+        // The dialog itself failed: that is a second error during handling.
+        EndProcessAtOnce(0);
+    }
+
+    AppHandlingException = false;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    // Nothing is shown after Cancel, before the desktop presence is set up
+    // or while the program ends.
+    if (AppNoExceptionMessages)
+        return;
+    if (!initialized_ || terminated_ || closingDown())
+        return;
+
+    // The message with its period, then the two lines that explain the
+    // buttons.
+    const QString text =
+        QString::fromStdString(vesk::ErrorDialogText(ShownMessage(MessageOf(error)).toStdString()));
+
+    // Who had the activation and the focus gets them back after OK.
+    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> focusWidget = QApplication::focusWidget();
+
+    if (!AskErrorDialog(Title(), text, activeWindow)) {
+        // Cancel: nothing more is shown, the process ends.
+        AppNoExceptionMessages = true;
+        EndProcessAtOnce(0);
+    }
+
+    // The windows take input again; the reason chosen for the focus selects
+    // nothing in an edit field.
+    if (activeWindow)
+        activeWindow->activateWindow();
+    if (focusWidget)
+        focusWidget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::FocusIn:
+        caretRest_.Wake();
+        break;
+    default:
+        break;
+    }
+    try {
+        const bool handled = QApplication::notify(receiver, event);
+        // The main window has agreed to close: that ends the application.
+        if (event->type() == QEvent::Close && event->isAccepted() && !terminated_ && mainForm_
+            && receiver == mainForm_.data())
+            Terminate();
+        return handled;
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
