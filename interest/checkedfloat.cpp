@@ -53,9 +53,12 @@ void PutFloatingPointRulesInForce()
     // exception masked (the checked steps raise the errors themselves).
     std::fesetenv(FE_DFL_ENV);
 #if defined(__x86_64__)
-    // Subnormals are produced and read as they are: flush-to-zero (bit 15)
-    // and denormals-are-zero (bit 6) off.
-    _mm_setcsr(_mm_getcsr() & ~(0x8000u | 0x0040u));
+    // SSE does the float arithmetic, and not every C library's default
+    // environment resets its control word (MinGW-w64's resets only the x87
+    // unit), so it is set in full: round to nearest, every exception masked,
+    // subnormals produced and read as they are (flush-to-zero, bit 15, and
+    // denormals-are-zero, bit 6, off).
+    _mm_setcsr(0x1F80u);
 #endif
 }
 

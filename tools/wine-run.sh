@@ -13,6 +13,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# The MinGW runtime DLLs, for programs built here that do not carry them.
+runtime='Z:\usr\lib\gcc\x86_64-w64-mingw32\12-posix;Z:\usr\x86_64-w64-mingw32\lib'
+export WINEPATH="${WINEPATH:+$WINEPATH;}$runtime"
+
 if [ ! -f "$WINEPREFIX/.vesk-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (

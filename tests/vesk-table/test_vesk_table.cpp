@@ -189,8 +189,10 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
 
 const std::vector<std::string> kCLocale{"LC_ALL=C"};
 const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};
+#ifndef _WIN32
 const std::vector<std::string> kFrenchLocale{"LC_ALL=fr_FR.UTF-8"};
 const std::vector<std::string> kNoLocale{};
+#endif
 
 constexpr const char* kUsageLine =
     "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--] "
@@ -247,6 +249,10 @@ TEST(VeskTable, PrintsOneLinePerYear)
         {"GermanLocale", {"1000", "4", "3"}, kGermanLocale, kWorkedGerman},
         {"GermanLocaleReadsItsDecimalComma", {"1000", "2,5", "1"}, kGermanLocale,
          Line(1, "25,00", "1.025,00", 20)},
+#ifndef _WIN32
+        // glibc's locales, chosen by the environment. (On Windows the user's
+        // settings hold for every process Wine starts; the locale tests in
+        // CMakeLists.txt start the tool in each environment themselves.)
         // C groups nothing
         {"CLocale", {"1000", "4", "1"}, kCLocale, Line(1, "40.00", "1040.00", 20)},
         {"NoLocaleVariablesIsC", {"1000", "4", "1"}, kNoLocale, Line(1, "40.00", "1040.00", 20)},
@@ -255,6 +261,7 @@ TEST(VeskTable, PrintsOneLinePerYear)
          Line(1, "40.00", "1040.00", 20)},
         {"FrenchLocaleGroupsWithNarrowSpace", {"1000", "4", "1"}, kFrenchLocale,
          Line(1, "40,00", "1\u202f040,00", 20)},
+#endif
         {"OptionOverridesOneSeparator", {"--thousand-separator=", "1000", "4", "1"}, kGermanLocale,
          Line(1, "40,00", "1040,00", 20)},
         {"OddSeparators", {"--decimal-separator=;", "--thousand-separator=~", "1000", "2;5", "1"}, kCLocale,
@@ -266,8 +273,14 @@ TEST(VeskTable, PrintsOneLinePerYear)
         {"NegativeRateIsPositional", {"100", "-5", "3"}, kGermanLocale,
          Line(1, "-5,00", "95,00", 19) + Line(2, "-4,75", "90,25", 18) + Line(3, "-4,51", "85,74", 17)},
         {"NegativeValuesAfterDashDash", {"--", "-100", "5", "1"}, kGermanLocale, Line(1, "-5,00", "-105,00", 21)},
+#ifdef _WIN32
+        // The decimal separator is the German user's.
+        {"OptionsAfterPositionals", {"1000", "4", "1", "--thousand-separator=_"}, kCLocale,
+         Line(1, "40,00", "1_040,00", 20)},
+#else
         {"OptionsAfterPositionals", {"1000", "4", "1", "--thousand-separator=_"}, kCLocale,
          Line(1, "40.00", "1_040.00", 20)},
+#endif
         {"RowWithoutMarksKeepsFourColumns", {"100", "-100", "2"}, kGermanLocale,
          "1\t-100,00\t0,00\t\n2\t0,00\t0,00\t\n"},
         {"TermZeroPrintsNothing", {"0", "0", "0"}, kGermanLocale, ""},
@@ -335,7 +348,13 @@ TEST(VeskTable, BadUsageExitsWithTwo)
         {"TwoCharacterDecimalSeparator", {"--decimal-separator=,,", "1000", "4", "3"}},
         {"TwoCharacterThousandSeparator", {"--thousand-separator=ab", "1000", "4", "3"}},
         {"BrokenUtf8Separator", {"--decimal-separator=\xe2\x80", "1000", "4", "3"}},
+#ifdef _WIN32
+        // A command line is UTF-16: a lone surrogate is what it can carry
+        // that is no character.
+        {"LoneSurrogate", {"--thousand-separator=\xed\xa0\x80", "1000", "4", "3"}},
+#else
         {"LoneContinuationByte", {"--thousand-separator=\x80", "1000", "4", "3"}},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +379,7 @@ TEST(VeskTable, HelpGoesToStandardOutput)
     }
 }
 
+#ifndef _WIN32
 // A table that cannot be written is not a success.
 TEST(VeskTable, FullDiskIsAnError)
 {
@@ -369,5 +389,7 @@ TEST(VeskTable, FullDiskIsAnError)
     EXPECT_TRUE(r.err.starts_with("vesk-table: cannot write the table")) << r.err;
     EXPECT_EQ(r.status, 1);
 }
+
+#endif
 
 } // namespace
