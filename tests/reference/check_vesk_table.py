@@ -73,7 +73,8 @@ WINDOWS_ENVIRONMENTS = [
     {"LANG": "de_DE.UTF-8"},
     {"LC_ALL": "fr_FR.UTF-8"},
     {"LC_ALL": "de_CH.UTF-8"},
-    {"LC_ALL": "C"},
+    # Plain C would make Wine read the command line as ASCII.
+    {"LC_ALL": "C.UTF-8"},
     {"LC_ALL": "en_US.UTF-8", "LANG": "de_DE.UTF-8"},
     {"LC_MESSAGES": "de_DE.UTF-8", "LANG": "en_US.UTF-8"},
     {"LC_NUMERIC": "fr_FR.UTF-8", "LANG": "en_US.UTF-8"},
