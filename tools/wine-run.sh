@@ -30,12 +30,13 @@ if [ ! -f "$WINEPREFIX/.vesk-ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-# One Wine server for the prefix that outlives each program by a minute, so
+# One Wine server for the prefix that outlives each program by a minute
+# ($VESK_WINESERVER_PERSIST seconds), so
 # that programs started one after another do not each wait for a new one.
 # When it is new, its background services are started here, away from the
 # program's output: they would keep a caller's pipes open long after the
 # program ended.
-if wineserver -p60 >/dev/null 2>&1 </dev/null; then
+if wineserver -p"${VESK_WINESERVER_PERSIST:-60}" >/dev/null 2>&1 </dev/null; then
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 fi
 
