@@ -20,6 +20,10 @@ packages=(
   python3 hyperfine valgrind heaptrack librsvg2-bin
   # checking the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
+  # the Windows build: the MinGW-w64 cross-compiler (POSIX threads), Qt's
+  # sources through apt-get source, Wine to run the tests, NSIS and zip to package
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils
+  wine wine64 nsis zip
 )
 
 sudo_cmd=()
