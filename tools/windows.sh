@@ -144,7 +144,9 @@ e2e() {
 }
 
 do_test() {
-  step "CTest under Wine (core, vesk-table, reference check)" ctest --preset windows -j 2
+  # One test at a time: Wine keeps the user's regional settings in the
+  # prefix's registry, rewritten by every program started under another locale.
+  step "CTest under Wine (core, vesk-table, reference check)" ctest --preset windows -j 1
   # The program without its stored layout runs from the build folder, with
   # the staged DLLs beside it.
   cp -n "$stage"/*.dll "$build/bin/" 2>/dev/null || true

@@ -631,8 +631,19 @@ def main():
               f"a Windows command line")
     wanted = [expected(case) for case in cases]
     modelled = time.monotonic() - started
-    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        results = list(pool.map(lambda case: run_case(options.exe, case), cases))
+    if options.windows:
+        # Wine keeps the user's regional settings in the prefix's registry and
+        # rewrites them when a program starts under another locale: programs
+        # under different locales must not overlap. The cases under the
+        # separator options all run under one locale.
+        results = [run_case(options.exe, case) if case.locale else None for case in cases]
+        with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            rest = iter(list(pool.map(lambda case: run_case(options.exe, case),
+                                      [case for case in cases if not case.locale])))
+        results = [result if result is not None else next(rest) for result in results]
+    else:
+        with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            results = list(pool.map(lambda case: run_case(options.exe, case), cases))
 
     failed = [(case, want, got) for case, want, got in zip(cases, wanted, results)
               if want != got]
