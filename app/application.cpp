@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/errordialog.h"
+#include "app/placement.h"
 #include "app/shownmessage.h"
 #include "errors/errortext.h"
 #include "errors/exceptions.h"
@@ -101,6 +102,7 @@ int TApplication::Run()
     if (mainForm_ && !terminated_) {
         mainForm_->setWindowState(mainForm_->windowState()
                                   & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        KeepFrameOnScreen(mainForm_);
         mainForm_->show();
         mainForm_->raise();
         mainForm_->activateWindow();

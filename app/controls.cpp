@@ -1,5 +1,6 @@
 #include "app/controls.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -7,6 +8,8 @@
 #include <QStyle>
 
 #include <limits>
+
+#include "app/editaccessible.h"
 
 namespace {
 
@@ -65,6 +68,9 @@ bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event)
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
+    // Before a screen reader can ask anything of the first field.
+    static const bool accessibleInstalled = (QAccessible::installFactory(EditAccessibleFactory), true);
+    Q_UNUSED(accessibleInstalled);
     // Any text of any length; the calculation judges it.
     setMaxLength(std::numeric_limits<int>::max());
 }

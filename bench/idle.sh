@@ -15,13 +15,13 @@ span="${SPAN:-10}"
 
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 export QT_QPA_PLATFORM=xcb
-source "$here/xsession.sh"
-bench_start_x
-trap 'bench_cleanup; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+source "$here/../tools/xsession.sh"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; xsession_stop; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+xsession_start "$XDG_RUNTIME_DIR" || exit 1
 
 "$program" >/dev/null 2>&1 &
 pid=$!
-bench_pids=("$pid" "${bench_pids[@]}")
 for _ in $(seq 1000); do
   xdotool search --all --onlyvisible --pid "$pid" --name '^VESK$' >/dev/null 2>&1 && break
   sleep 0.01

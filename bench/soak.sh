@@ -9,7 +9,8 @@
 #   2. heaptrack, once with 1,000 and once with PRESSES presses: the memory
 #      still allocated at exit must not grow with the number of presses;
 #   3. with MEMCHECK_PRESSES=N (e.g. 200), valgrind memcheck on N presses:
-#      "definitely lost" must be 0.
+#      "definitely lost" must be 0 and there must be no errors, or the
+#      script fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build/release}"
@@ -51,8 +52,15 @@ if [ -n "${MEMCHECK_PRESSES:-}" ]; then
   echo
   echo "== valgrind memcheck, $MEMCHECK_PRESSES presses"
   start=$SECONDS
-  valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite \
-    --num-callers=30 "$soak" "$MEMCHECK_PRESSES" >"$work/memcheck.out" 2>"$work/memcheck.log" || true
-  grep -E 'definitely lost|indirectly lost|possibly lost|ERROR SUMMARY' "$work/memcheck.log"
+  # Definitely lost bytes count as errors, and any error fails the run.
+  status=0
+  valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=99 \
+    --num-callers=30 "$soak" "$MEMCHECK_PRESSES" >"$work/memcheck.out" 2>"$work/memcheck.log" || status=$?
+  grep -E 'definitely lost|indirectly lost|possibly lost|ERROR SUMMARY' "$work/memcheck.log" || true
   echo "($((SECONDS - start)) s)"
+  if [ "$status" -ne 0 ] || ! grep -q 'ERROR SUMMARY: 0 errors' "$work/memcheck.log"; then
+    echo "valgrind memcheck failed (exit status $status):" >&2
+    cat "$work/memcheck.log" >&2
+    exit 1
+  fi
 fi

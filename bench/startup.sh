@@ -18,9 +18,9 @@ done
 
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 export QT_QPA_PLATFORM=xcb
-source "$here/xsession.sh"
-bench_start_x
-trap 'bench_cleanup; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+source "$here/../tools/xsession.sh"
+trap 'xsession_stop; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+xsession_start "$XDG_RUNTIME_DIR" || exit 1
 
 hyperfine --shell=none --warmup 3 --runs "${TIME_RUNS:-30}" \
   --export-json "${JSON_OUT:-/dev/null}" \

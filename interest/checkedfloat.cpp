@@ -13,7 +13,7 @@
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use a wider precision");
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
 
-#if defined(__x86_64__)
+#if defined(_WIN32) && defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
@@ -50,15 +50,18 @@ float CheckResult(float result, float a, float b)
 void PutFloatingPointRulesInForce()
 {
     // The default environment: round to nearest with ties to even, every
-    // exception masked (the checked steps raise the errors themselves).
+    // exception masked (the checked steps raise the errors themselves), and
+    // subnormals produced and read as they are. With glibc that includes
+    // the SSE control register: MXCSR becomes 0x1f80, flush-to-zero and
+    // denormals-are-zero off.
     std::fesetenv(FE_DFL_ENV);
-#if defined(__x86_64__)
-    // SSE does the float arithmetic, and not every C library's default
-    // environment resets its control word (MinGW-w64's resets only the x87
-    // unit), so it is set in full: round to nearest, every exception masked,
-    // subnormals produced and read as they are (flush-to-zero, bit 15, and
-    // denormals-are-zero, bit 6, off).
-    _mm_setcsr(0x1F80u);
+#if defined(_WIN32) && defined(__x86_64__)
+    // The MinGW runtime's default environment resets only the x87 unit and
+    // leaves MXCSR as it was: flush-to-zero, denormals-are-zero and the SSE
+    // rounding mode that a library set stay in force (FloatingPointRules.
+    // AreRestoredFromAnyState fails without this). 0x1f80 is what glibc
+    // sets: every exception masked, round to nearest, neither flag.
+    _mm_setcsr(0x1f80u);
 #endif
 }
 

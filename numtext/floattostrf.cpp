@@ -62,8 +62,67 @@ u128 PowerOfTen(int n)
     return p;
 }
 
-// Step 3 for A = m / 2^k with k > 0: A below 2^24, so the rounding to two
-// decimals is all there is: R * 100 = floor(A * 100 + 1/2), an exact half up.
+// The steps' helpers, defined below FloatToStrF in the order it runs them.
+Rounded RoundFraction(std::uint32_t m, int k);
+Rounded RoundInteger(u128 a);
+std::string NonFiniteText(bool negative, bool nan);
+std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal, std::string_view thousand,
+                      char* text);
+[[gnu::noinline]] std::string LongText(const Rounded& r, bool showSign, std::string_view decimal,
+                                       std::string_view thousand, std::size_t longest);
+
+} // namespace
+
+std::string FloatToStrF(float value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings& settings)
+{
+    (void)precision; // no effect in the grouped number format
+    if (format != TFloatFormat::ffNumber || digits != 2)
+        throw std::invalid_argument("FloatToStrF supports only ffNumber with 2 decimals");
+
+    // Step 1, non-finite values: only finite ones reach here from the
+    // program; the others get a plain word so that no caller can make this
+    // fail.
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const bool negative = (bits >> 31) != 0;
+    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (biased == 0xFF)
+        return NonFiniteText(negative, fraction != 0);
+
+    // Step 2, the exact magnitude: A = |x| = m * 2^e.
+    const std::uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
+    const int e = biased == 0 ? -149 : biased - 150;
+
+    // Step 3, rounding A to R: two decimals, or ten significant digits
+    // from eleven integer digits on.
+    const Rounded r = e < 0 ? RoundFraction(m, -e) : RoundInteger(u128{m} << e);
+
+    // Steps 4 to 6 write R. Sign, 36 digits, 11 group separators, the
+    // decimal separator and two decimals at most: on the stack unless the separators are very long.
+    const std::string_view decimal = settings.DecimalSeparator;
+    const std::string_view thousand = settings.ThousandSeparator;
+    const std::size_t longest = 1 + kMaxFixedDigits + 11 * thousand.size() + decimal.size() + 2;
+    const bool showSign = negative && !r.zero;
+    constexpr std::size_t kStackText = 128;
+    if (longest > kStackText) [[unlikely]]
+        return LongText(r, showSign, decimal, thousand, longest);
+    char buffer[kStackText];
+    return std::string(buffer, WriteText(r, showSign, decimal, thousand, buffer));
+}
+
+namespace {
+
+std::string NonFiniteText(bool negative, bool nan)
+{
+    if (nan)
+        return "NaN";
+    return negative ? "-Inf" : "Inf";
+}
+
+// Rounds A = m / 2^k with k > 0 to R: A is below 2^24, so the rounding to
+// two decimals is all there is: R * 100 = floor(A * 100 + 1/2), an exact
+// half up.
 Rounded RoundFraction(std::uint32_t m, int k)
 {
     Rounded r;
@@ -76,8 +135,9 @@ Rounded RoundFraction(std::uint32_t m, int k)
     return r;
 }
 
-// Steps 3 and 4 for an integer A = m * 2^e: it has no decimals; from eleven
-// integer digits on it is rounded to ten significant digits, an exact half up.
+// Rounds an integer A = m * 2^e to R: it has no decimals; from eleven
+// integer digits on it is rounded to ten significant digits, an exact half
+// up, which is also the rounding the exponent form needs.
 Rounded RoundInteger(u128 a)
 {
     Rounded r;
@@ -102,15 +162,8 @@ Rounded RoundInteger(u128 a)
     return r;
 }
 
-std::string NonFiniteText(bool negative, bool nan)
-{
-    if (nan)
-        return "NaN";
-    return negative ? "-Inf" : "Inf";
-}
-
-// Steps 4 to 6: the text of R into `text`, which has room for it; returns
-// its length.
+// Steps 4 to 6, writing R: its sign, then the exponent form or the fixed
+// form, into `text`, which has room for it; returns the text's length.
 std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal, std::string_view thousand,
                       char* text)
 {
@@ -120,11 +173,11 @@ std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal,
         length += part.size();
     };
 
-    // Step 6: a sign only for a non-zero R.
+    // Step 4, the sign: "-" only for a negative x whose R is not zero.
     if (showSign)
         text[length++] = '-';
 
-    // Step 4: the exponent form, "d,dddddddddE+XX".
+    // Step 5, the exponent form from 37 integer digits on: "d,dddddddddE+XX".
     if (r.integerDigits > kMaxFixedDigits) {
         put(std::string_view(r.digits, 1));
         put(decimal);
@@ -138,8 +191,9 @@ std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal,
         return length;
     }
 
-    // Step 5: the fixed form, grouped in threes from the right. (Locals, as
-    // the text's chars may alias `r`.)
+    // Step 6, the fixed form: the integer digits grouped in threes from the
+    // right, the decimal separator, two decimals. (Locals, as the text's
+    // chars may alias `r`.)
     const int integerDigits = r.integerDigits;
     const int significant = r.significant;
     const unsigned decimals = r.decimals;
@@ -164,41 +218,5 @@ std::size_t WriteText(const Rounded& r, bool showSign, std::string_view decimal,
 }
 
 } // namespace
-
-std::string FloatToStrF(float value, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& settings)
-{
-    (void)precision; // no effect in the grouped number format
-    if (format != TFloatFormat::ffNumber || digits != 2)
-        throw std::invalid_argument("FloatToStrF supports only ffNumber with 2 decimals");
-
-    // Step 1: finite values only reach here from the program; the others get
-    // a plain word so that no caller can make this fail.
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const bool negative = (bits >> 31) != 0;
-    const auto biased = static_cast<int>((bits >> 23) & 0xFF);
-    const std::uint32_t fraction = bits & 0x7FFFFF;
-    if (biased == 0xFF)
-        return NonFiniteText(negative, fraction != 0);
-
-    // Step 2: A = |x| = m * 2^e exactly.
-    const std::uint32_t m = biased == 0 ? fraction : fraction | 0x800000;
-    const int e = biased == 0 ? -149 : biased - 150;
-
-    // Step 3.
-    const Rounded r = e < 0 ? RoundFraction(m, -e) : RoundInteger(u128{m} << e);
-
-    // Sign, 36 digits, 11 group separators, the decimal separator and two
-    // decimals at most: on the stack unless the separators are very long.
-    const std::string_view decimal = settings.DecimalSeparator;
-    const std::string_view thousand = settings.ThousandSeparator;
-    const std::size_t longest = 1 + kMaxFixedDigits + 11 * thousand.size() + decimal.size() + 2;
-    const bool showSign = negative && !r.zero;
-    constexpr std::size_t kStackText = 128;
-    if (longest > kStackText) [[unlikely]]
-        return LongText(r, showSign, decimal, thousand, longest);
-    char buffer[kStackText];
-    return std::string(buffer, WriteText(r, showSign, decimal, thousand, buffer));
-}
 
 } // namespace vesk

@@ -50,8 +50,9 @@ constexpr int kBigStep = 306;
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// What the scan of steps 1 to 6 found. Positions index the original text;
-// the decimal separator's bytes stand for the "." that step 3 puts there.
+// What the scan found: the separator checks, the trimming and the reading of
+// the number. Positions index the original text; the decimal separator's
+// bytes stand for the point that the scan makes of them.
 struct ScannedNumber {
     bool negative = false;
     std::size_t intBegin = 0, intEnd = 0;   // digits before the "."
@@ -79,9 +80,9 @@ std::size_t ScanDigits(std::string_view text, std::size_t i, std::size_t end, st
     return i;
 }
 
-// Step 6 from `i` on: optional sign, mantissa, optional exponent, up to
-// `end`. `pointLength(i)` is the length of the point at i, or 0 when there
-// is none. Refuses a text that does not begin with a number.
+// Reads the number from `i` on: optional sign, mantissa, optional exponent,
+// up to `end`. `pointLength(i)` is the length of the point at i, or 0 when
+// there is none. Refuses a text that does not begin with a number.
 template <class PointLength>
 std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, std::size_t pointAt,
                        PointLength pointLength, ScannedNumber& number)
@@ -123,24 +124,27 @@ std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, st
     return i;
 }
 
-// Steps 1 to 6 for separators of any length.
+// Steps 1 to 6, from the separator checks to reading the number, in their
+// order, for separators of any length.
 [[gnu::noinline]] ScannedNumber ScanAnySeparators(std::string_view text, const TFormatSettings& settings)
 {
     const std::string_view decimal = settings.DecimalSeparator;
     const std::string_view thousand = settings.ThousandSeparator;
 
-    // Step 1: a thousands separator anywhere refuses, unless it is also the
-    // decimal separator.
+    // Step 1, the thousands separator: anywhere in the text it refuses,
+    // unless it is also the decimal separator.
     if (!thousand.empty() && thousand != decimal && text.find(thousand) != kNone)
         RefuseFloat(text);
-    // Step 2: so does a "." that is not the decimal separator.
+    // Step 2, a foreign point: so does a "." that is not the decimal
+    // separator.
     if (decimal != "." && text.find('.') != kNone)
         RefuseFloat(text);
-    // Step 3: the first decimal separator is the point.
+    // Step 3, the point: the first decimal separator is the point.
     const std::size_t pointAt = decimal.empty() ? kNone : text.find(decimal);
     const std::size_t pointEnd = pointAt == kNone ? kNone : pointAt + decimal.size();
 
-    // Step 4: trim codes 0 to 32 at both ends; the point is never trimmed.
+    // Step 4, trimming: codes 0 to 32 off both ends; the point is never
+    // trimmed.
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && begin != pointAt && static_cast<unsigned char>(text[begin]) <= 32)
@@ -148,24 +152,26 @@ std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, st
     while (end > begin && end != pointEnd && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
 
-    // Step 5: the length after trimming, the point counted as one character.
+    // Step 5, the length: at most 255 after trimming, the point counted as
+    // one character.
     std::size_t length = end - begin;
     if (pointAt != kNone)
         length -= decimal.size() - 1;
     if (length > kMaxLength)
         RefuseFloat(text);
 
-    // Step 6.
+    // Step 6, reading the number: sign, mantissa, exponent.
     ScannedNumber number;
     const auto pointLength = [&](std::size_t i) { return i == pointAt ? decimal.size() : 0; };
     number.complete = ScanNumber(text, begin, end, pointAt, pointLength, number) == end;
     return number;
 }
 
-// Steps 1 to 6 in one pass, for one-byte separators that cannot be part of
-// a number or of the blanks around it (so not a digit, sign, "e", "E" or a
-// code up to 32): the number is read first, and the separator checks of
-// steps 1 and 2 then only need to look at what follows it.
+// What ScanAnySeparators finds, in one pass, for one-byte separators that
+// cannot be part of a number or of the blanks around it (so not a digit,
+// sign, "e", "E" or a code up to 32): the number is read first, right after
+// the leading blanks, and the separator checks then only need to look at
+// what follows it. The outcome is the same as with the checks first.
 ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool pointIsForeign,
                                     bool thousandRefuses, char thousand)
 {
@@ -179,7 +185,8 @@ ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool po
     ScannedNumber number;
     const std::size_t numberEnd = ScanNumber(text, begin, size, kNone, pointLength, number);
 
-    // Steps 1 and 2 on the rest, and the trimmed end of step 4.
+    // The separator checks on the rest of the text, and where it ends once
+    // the trailing blanks are trimmed.
     std::size_t end = numberEnd;
     for (std::size_t i = numberEnd; i < size; ++i) {
         const char c = text[i];
@@ -188,7 +195,7 @@ ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool po
         if (static_cast<unsigned char>(c) > 32)
             end = i + 1;
     }
-    // Step 5.
+    // The length after trimming.
     if (end - begin > kMaxLength)
         RefuseFloat(text);
     number.complete = end == numberEnd;
@@ -220,7 +227,8 @@ ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
     return ScanAnySeparators(text, settings);
 }
 
-// v * p, where an infinite product of finite factors is the overflow of step 7.6.
+// v * p, where an infinite product of finite factors raises EOverflow: the
+// product went beyond the largest double.
 double CheckedMultiply(double v, double p)
 {
     const double product = v * p;
@@ -229,8 +237,8 @@ double CheckedMultiply(double v, double p)
     return product;
 }
 
-// Step 7.1 past 2^53, where every step rounds; the prefix up to there is
-// still exact.
+// The mantissa's value for mantissas past 2^53, where every multiplication
+// and addition rounds; the prefix up to there is still exact.
 [[gnu::noinline]] double RoundedMantissa(std::string_view text, const ScannedNumber& number)
 {
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
@@ -257,8 +265,9 @@ double CheckedMultiply(double v, double p)
     return rounding ? v : static_cast<double>(exact);
 }
 
-// Step 7.1: v := v * 10 + digit for each digit, in double precision. While
-// every value stays at or below 2^53 the integer of the scan is that number.
+// The mantissa's value: v := v * 10 + digit for each digit, in double
+// precision. While every value stays at or below 2^53 the integer of the
+// scan is that number.
 double MantissaValue(std::string_view text, const ScannedNumber& number)
 {
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
@@ -267,20 +276,21 @@ double MantissaValue(std::string_view text, const ScannedNumber& number)
     return RoundedMantissa(text, number);
 }
 
-// Step 7: the value of the scanned number.
+// Step 7, computing the value of the scanned number in double precision.
 double Compute(std::string_view text, const ScannedNumber& number)
 {
-    // Step 7.1.
+    // Step 7.1, the mantissa's value.
     double v = MantissaValue(text, number);
 
-    // Step 7.2.
+    // Step 7.2, the net exponent: the exponent less the count of digits
+    // after the point.
     std::int64_t n = number.exponent - static_cast<std::int64_t>(number.fracEnd - number.fracBegin);
 
-    // Step 7.3: "-0" gives a negative zero.
+    // Step 7.3, the sign: "-0" gives a negative zero.
     if (number.negative)
         v = -v;
 
-    // Step 7.4: one big step of 10^306 first.
+    // Step 7.4, a large exponent: one step of 10^306 first.
     if (n > kBigStep) {
         v = CheckedMultiply(v, kPowers[kBigStep]);
         n -= kBigStep;
@@ -289,7 +299,8 @@ double Compute(std::string_view text, const ScannedNumber& number)
         n += kBigStep;
     }
 
-    // Step 7.5: forming 10^|n| overflows from 10^309 on, whatever v is.
+    // Step 7.5, the power of ten: forming 10^|n| overflows from 10^309 on,
+    // whatever v is.
     const std::int64_t magnitude = n < 0 ? -n : n;
     if (magnitude > kMaxPower)
         RaiseOverflow();
@@ -304,11 +315,11 @@ double Compute(std::string_view text, const ScannedNumber& number)
 double Convert(std::string_view text, const ScannedNumber& number)
 {
     const double v = Compute(text, number);
-    // Step 8: trailing characters refuse only after the computation, so
+    // Step 8, trailing characters: they refuse only after the computation, so
     // "1e999x" overflows rather than being refused.
     if (!number.complete)
         RefuseFloat(text);
-    // Step 9.
+    // Step 9, the result.
     return v;
 }
 

@@ -35,23 +35,24 @@ unsigned DigitValue(char c, unsigned base)
 
 std::int32_t StrToInt(std::string_view text)
 {
-    // Step 1.
+    // Step 1, the length: a text of more than 255 bytes is refused.
     if (text.size() > kMaxLength)
         RefuseInt(text);
 
-    // Step 2: only blanks and tabs, only at the start.
+    // Step 2, leading blanks: only blanks and tabs, only at the start.
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
 
-    // Step 3.
+    // Step 3, the sign: one optional "+" or "-".
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
 
-    // Step 4: the base prefix right after the sign.
+    // Step 4, the base: an optional prefix right after the sign; decimal
+    // without one.
     unsigned base = 10;
     if (i < text.size()) {
         const char c = text[i];
@@ -70,7 +71,7 @@ std::int32_t StrToInt(std::string_view text)
         }
     }
 
-    // Steps 5 and 6: at least one digit, nothing but digits up to the end,
+    // Steps 5 and 6, the digits: at least one digit, nothing but digits up to the end,
     // refused as soon as the magnitude leaves the 32-bit range: up to
     // 2147483647 for a decimal number, 2147483648 with "-", and $FFFFFFFF
     // for the other bases, read as two's complement.
@@ -87,7 +88,7 @@ std::int32_t StrToInt(std::string_view text)
             RefuseInt(text);
     }
 
-    // Steps 7 and 8: "-" negates; $80000000 to $FFFFFFFF without a sign are
+    // Steps 7 and 8, the value: "-" negates; $80000000 to $FFFFFFFF without a sign are
     // negative 32-bit values.
     const auto bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);
     return static_cast<std::int32_t>(bits);

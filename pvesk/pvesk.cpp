@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/displaycheck.h"
 #include "app/formloader.h"
 #include "interest/checkedfloat.h"
 #include "numtext/formatsettings.h"
@@ -11,7 +12,10 @@ int main(int argc, char* argv[])
     // Before the program's own code: the floating-point rules, the regional
     // separators (read once), the application object with error capture.
     vesk::PutFloatingPointRulesInForce();
+    // Without a display the program ends here, with one line on stderr.
+    vesk::DisplayCheck displayCheck(argv[0]);
     TApplication app(argc, argv, vesk::ReadRegionalFormatSettings());
+    displayCheck.End();
 
     try {
         RequireDerivedFormResource = true;

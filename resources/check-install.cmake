@@ -98,10 +98,12 @@ if(EXISTS "${metainfo}")
     endif()
   endforeach()
   if(APPSTREAMCLI)
-    # The program has no domain of its own, so its id is the plain "pvesk";
-    # any other warning or error fails the check.
+    # cid-desktopapp-is-not-rdns is tolerated: a reverse-DNS id needs a domain,
+    # the project owns none and invents none, so the id stays "pvesk", the
+    # name of the program, its desktop entry and its window class. Any other
+    # warning or error fails the check.
     execute_process(
-      COMMAND "${APPSTREAMCLI}" validate --no-net --no-color
+      COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net --no-color
         --override=cid-desktopapp-is-not-rdns=info "${metainfo}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)

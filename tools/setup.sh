@@ -20,10 +20,18 @@ packages=(
   python3 hyperfine valgrind heaptrack librsvg2-bin
   # checking the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
+  # the Debian package: Debian's build flags and shlibdeps, its checkers,
+  # the manual pages
+  dpkg-dev lintian mandoc man-db
   # the Windows build: the MinGW-w64 cross-compiler (POSIX threads), Qt's
   # sources through apt-get source, Wine to run the tests, NSIS and zip to package
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
   wine wine64 nsis zip
+)
+# Installed without the packages they merely recommend.
+lean_packages=(
+  # the screen reader the end-to-end tests listen through
+  orca
 )
 
 sudo_cmd=()
@@ -36,7 +44,17 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ "${#missing[@]}" -gt 0 ]; then
+lean_missing=()
+for p in "${lean_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ] || [ "${#lean_missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+fi
+if [ "${#lean_missing[@]}" -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${lean_missing[@]}"
 fi

@@ -25,13 +25,26 @@ echo "== fuzzing"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds="${VESK_FUZZ_SECONDS:-30}"
+# Crash files go to a folder outside the work tree, kept when there is one.
+artifacts="$(mktemp -d "${TMPDIR:-/tmp}/vesk-fuzz-artifacts-XXXXXX")"
 for target in build/fuzz/bin/fuzz-*; do
   corpus="$(mktemp -d)"
-  cp fuzz/corpus/* "$corpus"/ 2>/dev/null || true
+  cp fuzz/corpus/* "$corpus"/
+  log="$artifacts/$(basename "$target").log"
   echo "-- $(basename "$target") for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  status=0
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$corpus" >"$log" 2>&1 || status=$?
   rm -rf "$corpus"
+  if [ "$status" -ne 0 ]; then
+    # The whole report: the failing input, the stack, the sanitizer's words.
+    cat "$log"
+    echo "$(basename "$target") failed (exit status $status); its crash files and log are in $artifacts" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::)' "$log"
 done
+rm -rf "$artifacts"
 
 echo "== Windows: cross-built with MinGW-w64, tested under Wine in Xvfb + openbox"
 # Builds Qt for Windows first when ~/.cache/vesk holds no build of it.

@@ -1,9 +1,14 @@
 #include "uvesk/uvesk.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -12,9 +17,12 @@
 #include <iterator>
 
 #include "app/application.h"
+#include "app/contrast.h"
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
+#include "interest/tabletext.h"
+#include "uvesk/tableaccessible.h"
 
 TfVesk* fVesk = nullptr;
 
@@ -51,6 +59,7 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
+    InstallTableAccessible();
     UseTextFont(QApplication::font());
     if (LoadStoredLayout(this, layoutResource, kClassName))
         BindControls();
@@ -80,6 +89,7 @@ void TfVesk::BindControls()
 
 void TfVesk::b_berechnenClick(QObject*)
 {
+    const TTableAnnouncement announcement(*this);
     Refresh();
     const std::string principalText = e_gk->text().toStdString();
     const std::string rateText = e_zs->text().toStdString();
@@ -187,7 +197,9 @@ void TfVesk::paintEvent(QPaintEvent* event)
     if (rows_.empty() && freeTexts_.empty())
         return;
     const QRect exposed = event->rect();
-    const QColor ink = palette().color(QPalette::ButtonText);
+    // The desktop's button-text colour, unless it is too pale for the white
+    // boxes, as on a dark or high-contrast colour scheme.
+    const QColor ink = ReadableInkOnWhite(palette().color(QPalette::ButtonText));
     const QFontMetrics metrics(textFont_);
     const qreal ratio = devicePixelRatioF();
     if (markTile_.isNull() || markTileColour_ != ink || markTile_.devicePixelRatio() != ratio) {
@@ -241,4 +253,55 @@ void TfVesk::paintEvent(QPaintEvent* event)
             text.painted.text = FromUtf8(text.utf8);
         PaintText(painter, text.x, text.y, text.painted, metrics, exposed);
     }
+}
+
+void TfVesk::CopyTable() const
+{
+    if (rows_.empty())
+        return;
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(vesk::TableAsTabSeparated(rows_, settings_)));
+    data->setHtml(QString::fromStdString(vesk::TableAsHtml(rows_, settings_)));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+QMenu* TfVesk::MakeTableMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Tabelle kopieren"), this, &TfVesk::CopyTable);
+    copy->setEnabled(!rows_.empty());
+    return menu;
+}
+
+void TfVesk::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = MakeTableMenu();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        menu->popup(event->globalPos());
+    } else {
+        // From the keyboard the menu opens at the table's first row with its
+        // item chosen, so that Enter copies at once.
+        const vesk::TRowPlacement first = vesk::PlaceRow(1);
+        if (QAction* copy = menu->actions().value(0); copy && copy->isEnabled())
+            menu->setActiveAction(copy);
+        menu->popup(mapToGlobal(QPoint(first.yearX, first.y)));
+    }
+    event->accept();
+}
+
+void TfVesk::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 opens the context menu of the control with the focus, as the
+    // Menu key does; a control without a menu of its own hands it on to the
+    // window's table menu.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        const QPoint local = target->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, local, target->mapToGlobal(local));
+        QCoreApplication::sendEvent(target, &menuEvent);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -14,8 +14,11 @@
 #include "interest/computetable.h"
 #include "numtext/formatsettings.h"
 
+class QContextMenuEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QPaintEvent;
 
@@ -72,9 +75,19 @@ public:
     // Every text drawn since the last Refresh, in the order drawn.
     std::vector<TDrawing> Drawings() const;
 
+    // Puts the rows of the last press on the clipboard, as tab-separated
+    // text and as an HTML table, each with a header line. Nothing while
+    // there are no rows.
+    void CopyTable() const;
+    // The table's context menu, "Tabelle kopieren", disabled while there
+    // are no rows; made anew for each use.
+    QMenu* MakeTableMenu();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Takes the desktop's user-interface font for the drawn texts.

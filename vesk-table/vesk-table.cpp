@@ -17,6 +17,7 @@
 #include "numtext/formatsettings.h"
 #include "numtext/numtext.h"
 #include "vesk-table/console.h"
+#include "vesk-table/visibletext.h"
 
 namespace {
 
@@ -38,10 +39,12 @@ constexpr std::string_view kHelp =
     "  --thousand-separator=C    thousands separator C (one character, or nothing for\n"
     "                            no grouping) instead of the locale's\n"
     "  --help                    show this text and exit\n"
+    "  --version                 show the version and exit\n"
     "  --                        end of options; a negative rate such as -5 needs none\n"
     "\n"
     "exit status: 0 when the table is complete, 1 on an error in the input or the\n"
-    "arithmetic (the rows before it stay printed), 2 on bad usage.\n";
+    "arithmetic (the rows before it stay printed), 2 on bad usage.\n"
+    "Control characters of an argument are written escaped in a message (\\n, \\x1b, ...).\n";
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
@@ -56,6 +59,7 @@ bool IsOneCharacter(std::string_view text)
 
 struct Arguments {
     bool help = false;
+    bool version = false;
     bool drawings = false;
     std::optional<std::string> decimalSeparator;
     std::optional<std::string> thousandSeparator;
@@ -82,6 +86,8 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& argv, st
             optionsEnded = true;
         } else if (argument == "--help") {
             arguments.help = true;
+        } else if (argument == "--version") {
+            arguments.version = true;
         } else if (argument == "--drawings") {
             arguments.drawings = true;
         } else if (argument.starts_with(kDecimal)) {
@@ -103,7 +109,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& argv, st
             return std::nullopt;
         }
     }
-    if (!arguments.help && arguments.positional.size() != 3) {
+    if (!arguments.help && !arguments.version && arguments.positional.size() != 3) {
         problem = "expected PRINCIPAL, RATE and TERM, got "
                 + std::to_string(arguments.positional.size()) + " argument(s)";
         return std::nullopt;
@@ -188,7 +194,7 @@ int main(int argc, char** argv)
     const std::optional<Arguments> arguments = ParseArguments(argumentTexts, problem);
     if (!arguments) {
         Write(stderr, "vesk-table: ");
-        Write(stderr, problem);
+        Write(stderr, VisibleText(problem));
         Write(stderr, "\n");
         Write(stderr, kUsage);
         Write(stderr, "Try 'vesk-table --help' for more information.\n");
@@ -197,6 +203,10 @@ int main(int argc, char** argv)
     if (arguments->help) {
         Write(stdout, kUsage);
         Write(stdout, kHelp);
+        return OutputWritten() ? 0 : ReportWriteError();
+    }
+    if (arguments->version) {
+        Write(stdout, "vesk-table " VESK_VERSION "\n");
         return OutputWritten() ? 0 : ReportWriteError();
     }
 
@@ -221,7 +231,8 @@ int main(int argc, char** argv)
             return ReportWriteError();
         Write(stderr, error.KindName());
         Write(stderr, ": ");
-        Write(stderr, error.Message());
+        // The message quotes the argument: one error, one line.
+        Write(stderr, VisibleText(error.Message()));
         Write(stderr, "\n");
         return kExitError;
     }

@@ -5,11 +5,13 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
+#include "tests/core/expect_error.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -20,43 +22,19 @@ namespace {
 using vesk::CheckedAdd;
 using vesk::CheckedDiv;
 using vesk::CheckedMul;
+using vesk::test::Outcome;
+using vesk::test::OutcomeOf;
 
 constexpr float Bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr std::uint32_t BitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The outcome column of the tables: a value, or the error kind's name.
+constexpr std::string_view kValue{};
 
 constexpr float kLargest = Bits(0x7f7fffffu);       // (2 - 2^-23) * 2^127
 constexpr float kSmallestSubnormal = Bits(0x00000001u); // 2^-149
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-enum class Outcome { Value, Overflow, InvalidOp, DivByZero };
-
-const char* OutcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Value: return "a value";
-    case Outcome::Overflow: return "EOverflow";
-    case Outcome::InvalidOp: return "EInvalidOp";
-    case Outcome::DivByZero: return "EDivByZero";
-    }
-    return "?";
-}
-
-// Runs one step and tells what came of it: its result bits, or the error.
-template <typename Step>
-Outcome RunStep(Step step, std::uint32_t& resultBits)
-{
-    try {
-        resultBits = BitsOf(step());
-        return Outcome::Value;
-    } catch (const vesk::EOverflow&) {
-        return Outcome::Overflow;
-    } catch (const vesk::EInvalidOp&) {
-        return Outcome::InvalidOp;
-    } catch (const vesk::EDivByZero&) {
-        return Outcome::DivByZero;
-    }
-}
 
 class CheckedFloat : public ::testing::Test {
 protected:
@@ -68,8 +46,8 @@ struct BinaryCase {
     char op; // '+', '*', '/'
     float a;
     float b;
-    Outcome outcome;
-    std::uint32_t bits; // result bits when the outcome is a value
+    std::string_view outcome; // kValue or the error kind
+    std::uint32_t bits;       // result bits when the outcome is a value
 };
 
 // Every row's operands and results are exact bit patterns worked out by
@@ -77,71 +55,70 @@ struct BinaryCase {
 // rounding, underflow and inexact results pass silently.
 const BinaryCase kBinaryCases[] = {
     // addition
-    {"AddExact", '+', 1.5f, 2.25f, Outcome::Value, 0x40700000u},
-    {"AddTieToEven", '+', 1.0f, 0x1p-24f, Outcome::Value, 0x3f800000u},
-    {"AddTieUpToEven", '+', Bits(0x3f800001u), 0x1p-24f, Outcome::Value, 0x3f800002u},
-    {"AddLargestPlusLargest", '+', kLargest, kLargest, Outcome::Overflow, 0},
+    {"AddExact", '+', 1.5f, 2.25f, kValue, 0x40700000u},
+    {"AddTieToEven", '+', 1.0f, 0x1p-24f, kValue, 0x3f800000u},
+    {"AddTieUpToEven", '+', Bits(0x3f800001u), 0x1p-24f, kValue, 0x3f800002u},
+    {"AddLargestPlusLargest", '+', kLargest, kLargest, "EOverflow", 0},
     // 2^103 is half an ulp of the largest single; its odd last bit rounds up
-    {"AddLargestPlusHalfUlp", '+', kLargest, 0x1p103f, Outcome::Overflow, 0},
-    {"AddLargestPlusBelowHalfUlp", '+', kLargest, Bits(0x72ffffffu), Outcome::Value, 0x7f7fffffu},
-    {"AddNegativeOverflow", '+', -kLargest, -kLargest, Outcome::Overflow, 0},
-    {"AddSubnormals", '+', kSmallestSubnormal, kSmallestSubnormal, Outcome::Value, 0x00000002u},
-    {"AddNormalToSubnormal", '+', 0x1p-126f, -kSmallestSubnormal, Outcome::Value, 0x007fffffu},
-    {"AddZeroSumIsPositive", '+', 1.0f, -1.0f, Outcome::Value, 0x00000000u},
-    {"AddNegativeZeros", '+', -0.0f, -0.0f, Outcome::Value, 0x80000000u},
-    {"AddInfinityMinusInfinity", '+', kInf, -kInf, Outcome::InvalidOp, 0},
-    {"AddInfinityOperandNoOverflow", '+', kInf, 1.0f, Outcome::Value, 0x7f800000u},
-    {"AddNaNOperandPasses", '+', kNaN, 1.0f, Outcome::Value, BitsOf(kNaN)},
+    {"AddLargestPlusHalfUlp", '+', kLargest, 0x1p103f, "EOverflow", 0},
+    {"AddLargestPlusBelowHalfUlp", '+', kLargest, Bits(0x72ffffffu), kValue, 0x7f7fffffu},
+    {"AddNegativeOverflow", '+', -kLargest, -kLargest, "EOverflow", 0},
+    {"AddSubnormals", '+', kSmallestSubnormal, kSmallestSubnormal, kValue, 0x00000002u},
+    {"AddNormalToSubnormal", '+', 0x1p-126f, -kSmallestSubnormal, kValue, 0x007fffffu},
+    {"AddZeroSumIsPositive", '+', 1.0f, -1.0f, kValue, 0x00000000u},
+    {"AddNegativeZeros", '+', -0.0f, -0.0f, kValue, 0x80000000u},
+    {"AddInfinityMinusInfinity", '+', kInf, -kInf, "EInvalidOp", 0},
+    {"AddInfinityOperandNoOverflow", '+', kInf, 1.0f, kValue, 0x7f800000u},
+    {"AddNaNOperandPasses", '+', kNaN, 1.0f, kValue, BitsOf(kNaN)},
     // multiplication
-    {"MulExact", '*', 1000.0f, 4.0f, Outcome::Value, 0x457a0000u},
-    {"MulLargestTimesTwo", '*', kLargest, 2.0f, Outcome::Overflow, 0},
-    {"MulPowersToTwoTo128", '*', 0x1p64f, 0x1p64f, Outcome::Overflow, 0},
-    {"MulPowersToTwoTo127", '*', 0x1p64f, 0x1p63f, Outcome::Value, 0x7f000000u},
-    {"MulLargestTimesOne", '*', kLargest, 1.0f, Outcome::Value, 0x7f7fffffu},
-    {"MulNegativeOverflow", '*', kLargest, -2.0f, Outcome::Overflow, 0},
+    {"MulExact", '*', 1000.0f, 4.0f, kValue, 0x457a0000u},
+    {"MulLargestTimesTwo", '*', kLargest, 2.0f, "EOverflow", 0},
+    {"MulPowersToTwoTo128", '*', 0x1p64f, 0x1p64f, "EOverflow", 0},
+    {"MulPowersToTwoTo127", '*', 0x1p64f, 0x1p63f, kValue, 0x7f000000u},
+    {"MulLargestTimesOne", '*', kLargest, 1.0f, kValue, 0x7f7fffffu},
+    {"MulNegativeOverflow", '*', kLargest, -2.0f, "EOverflow", 0},
     // 2^-150 is halfway between 0 and 2^-149 and goes to the even zero
-    {"MulUnderflowToZero", '*', kSmallestSubnormal, 0.5f, Outcome::Value, 0x00000000u},
-    {"MulUnderflowToNegativeZero", '*', kSmallestSubnormal, -0.5f, Outcome::Value, 0x80000000u},
-    {"MulSubnormalRoundsToEven", '*', kSmallestSubnormal, 1.5f, Outcome::Value, 0x00000002u},
-    {"MulSubnormalOperand", '*', Bits(0x00400000u), 2.0f, Outcome::Value, 0x00800000u},
-    {"MulNegativeZero", '*', 0.0f, -100.0f, Outcome::Value, 0x80000000u},
-    {"MulZeroTimesInfinity", '*', 0.0f, kInf, Outcome::InvalidOp, 0},
+    {"MulUnderflowToZero", '*', kSmallestSubnormal, 0.5f, kValue, 0x00000000u},
+    {"MulUnderflowToNegativeZero", '*', kSmallestSubnormal, -0.5f, kValue, 0x80000000u},
+    {"MulSubnormalRoundsToEven", '*', kSmallestSubnormal, 1.5f, kValue, 0x00000002u},
+    {"MulSubnormalOperand", '*', Bits(0x00400000u), 2.0f, kValue, 0x00800000u},
+    {"MulNegativeZero", '*', 0.0f, -100.0f, kValue, 0x80000000u},
+    {"MulZeroTimesInfinity", '*', 0.0f, kInf, "EInvalidOp", 0},
     // division
-    {"DivRounded", '/', 1.0f, 3.0f, Outcome::Value, 0x3eaaaaabu},
-    {"DivByZero", '/', 1.0f, 0.0f, Outcome::DivByZero, 0},
-    {"DivNegativeByZero", '/', -1.0f, 0.0f, Outcome::DivByZero, 0},
-    {"DivByNegativeZero", '/', 1.0f, -0.0f, Outcome::DivByZero, 0},
-    {"DivSubnormalByZero", '/', kSmallestSubnormal, 0.0f, Outcome::DivByZero, 0},
-    {"DivZeroByZero", '/', 0.0f, 0.0f, Outcome::InvalidOp, 0},
-    {"DivNegativeZeroByZero", '/', -0.0f, 0.0f, Outcome::InvalidOp, 0},
-    {"DivInfinityByInfinity", '/', kInf, kInf, Outcome::InvalidOp, 0},
-    {"DivInfinityByZeroIsExact", '/', kInf, 0.0f, Outcome::Value, 0x7f800000u},
-    {"DivOverflow", '/', kLargest, 0.5f, Outcome::Overflow, 0},
-    {"DivBySubnormalOverflow", '/', 1.0f, kSmallestSubnormal, Outcome::Overflow, 0},
-    {"DivUnderflowToZero", '/', kSmallestSubnormal, 2.0f, Outcome::Value, 0x00000000u},
-    {"DivSubnormalBySubnormal", '/', Bits(0x00000006u), Bits(0x00000003u), Outcome::Value, 0x40000000u},
-    {"DivZeroByValue", '/', 0.0f, -5.0f, Outcome::Value, 0x80000000u},
-    {"DivNaNByZeroPasses", '/', kNaN, 0.0f, Outcome::Value, BitsOf(kNaN)},
+    {"DivRounded", '/', 1.0f, 3.0f, kValue, 0x3eaaaaabu},
+    {"DivByZero", '/', 1.0f, 0.0f, "EDivByZero", 0},
+    {"DivNegativeByZero", '/', -1.0f, 0.0f, "EDivByZero", 0},
+    {"DivByNegativeZero", '/', 1.0f, -0.0f, "EDivByZero", 0},
+    {"DivSubnormalByZero", '/', kSmallestSubnormal, 0.0f, "EDivByZero", 0},
+    {"DivZeroByZero", '/', 0.0f, 0.0f, "EInvalidOp", 0},
+    {"DivNegativeZeroByZero", '/', -0.0f, 0.0f, "EInvalidOp", 0},
+    {"DivInfinityByInfinity", '/', kInf, kInf, "EInvalidOp", 0},
+    {"DivInfinityByZeroIsExact", '/', kInf, 0.0f, kValue, 0x7f800000u},
+    {"DivOverflow", '/', kLargest, 0.5f, "EOverflow", 0},
+    {"DivBySubnormalOverflow", '/', 1.0f, kSmallestSubnormal, "EOverflow", 0},
+    {"DivUnderflowToZero", '/', kSmallestSubnormal, 2.0f, kValue, 0x00000000u},
+    {"DivSubnormalBySubnormal", '/', Bits(0x00000006u), Bits(0x00000003u), kValue, 0x40000000u},
+    {"DivZeroByValue", '/', 0.0f, -5.0f, kValue, 0x80000000u},
+    {"DivNaNByZeroPasses", '/', kNaN, 0.0f, kValue, BitsOf(kNaN)},
 };
 
 TEST_F(CheckedFloat, BinaryStepsRoundAndRaiseExactly)
 {
     for (const BinaryCase& c : kBinaryCases) {
         SCOPED_TRACE(c.name);
-        std::uint32_t bits = 0;
-        const Outcome outcome = RunStep([&] {
+        const Outcome outcome = OutcomeOf([&] {
             switch (c.op) {
             case '+': return CheckedAdd(c.a, c.b);
             case '*': return CheckedMul(c.a, c.b);
             default: return CheckedDiv(c.a, c.b);
             }
-        }, bits);
-        ASSERT_STREQ(OutcomeName(outcome), OutcomeName(c.outcome));
-        if (outcome == Outcome::Value) {
+        });
+        EXPECT_EQ(outcome.error, c.outcome);
+        if (outcome.IsValue() && c.outcome == kValue) {
             if (std::isnan(Bits(c.bits)))
-                EXPECT_TRUE(std::isnan(Bits(bits)));
+                EXPECT_TRUE(std::isnan(Bits(static_cast<std::uint32_t>(outcome.bits))));
             else
-                EXPECT_EQ(bits, c.bits);
+                EXPECT_EQ(outcome.bits, c.bits);
         }
     }
 }
@@ -163,7 +140,7 @@ TEST_F(CheckedFloat, EachStepIsRoundedToSingle)
 struct NarrowCase {
     const char* name;
     double value;
-    Outcome outcome;
+    std::string_view outcome; // kValue or the error kind
     std::uint32_t bits;
 };
 
@@ -171,37 +148,36 @@ struct NarrowCase {
 constexpr double kNarrowingLimit = 0x1p128 - 0x1p103;
 
 const NarrowCase kNarrowCases[] = {
-    {"TenthRoundsToNearest", 0.1, Outcome::Value, 0x3dcccccdu},
-    {"TieToEvenDown", 1.0 + 0x1p-24, Outcome::Value, 0x3f800000u},
-    {"TieToEvenUp", 1.0 + 3 * 0x1p-24, Outcome::Value, 0x3f800002u},
-    {"LargestSingle", 0x1.fffffep127, Outcome::Value, 0x7f7fffffu},
-    {"JustBelowLimit", std::nextafter(kNarrowingLimit, 0.0), Outcome::Value, 0x7f7fffffu},
-    {"AtLimit", kNarrowingLimit, Outcome::Overflow, 0},
-    {"NegativeJustBelowLimit", -std::nextafter(kNarrowingLimit, 0.0), Outcome::Value, 0xff7fffffu},
-    {"NegativeAtLimit", -kNarrowingLimit, Outcome::Overflow, 0},
-    {"TenToThe39", 1e39, Outcome::Overflow, 0},
-    {"FourTimesTenToThe38", 4e38, Outcome::Overflow, 0},
-    {"LargestDouble", std::numeric_limits<double>::max(), Outcome::Overflow, 0},
-    {"SmallestNormalSingle", 0x1p-126, Outcome::Value, 0x00800000u},
-    {"SubnormalSingle", 1e-40, Outcome::Value, 0x000116c2u},
-    {"SmallestSubnormal", 0x1p-149, Outcome::Value, 0x00000001u},
-    {"HalfSmallestSubnormalToZero", 0x1p-150, Outcome::Value, 0x00000000u},
-    {"JustAboveHalfSmallestSubnormal", std::nextafter(0x1p-150, 1.0), Outcome::Value, 0x00000001u},
-    {"NegativeHalfSmallestSubnormal", -0x1p-150, Outcome::Value, 0x80000000u},
-    {"TenToTheMinus46", 1e-46, Outcome::Value, 0x00000000u},
-    {"TenToTheMinus45", 1e-45, Outcome::Value, 0x00000001u},
-    {"NegativeZero", -0.0, Outcome::Value, 0x80000000u},
+    {"TenthRoundsToNearest", 0.1, kValue, 0x3dcccccdu},
+    {"TieToEvenDown", 1.0 + 0x1p-24, kValue, 0x3f800000u},
+    {"TieToEvenUp", 1.0 + 3 * 0x1p-24, kValue, 0x3f800002u},
+    {"LargestSingle", 0x1.fffffep127, kValue, 0x7f7fffffu},
+    {"JustBelowLimit", std::nextafter(kNarrowingLimit, 0.0), kValue, 0x7f7fffffu},
+    {"AtLimit", kNarrowingLimit, "EOverflow", 0},
+    {"NegativeJustBelowLimit", -std::nextafter(kNarrowingLimit, 0.0), kValue, 0xff7fffffu},
+    {"NegativeAtLimit", -kNarrowingLimit, "EOverflow", 0},
+    {"TenToThe39", 1e39, "EOverflow", 0},
+    {"FourTimesTenToThe38", 4e38, "EOverflow", 0},
+    {"LargestDouble", std::numeric_limits<double>::max(), "EOverflow", 0},
+    {"SmallestNormalSingle", 0x1p-126, kValue, 0x00800000u},
+    {"SubnormalSingle", 1e-40, kValue, 0x000116c2u},
+    {"SmallestSubnormal", 0x1p-149, kValue, 0x00000001u},
+    {"HalfSmallestSubnormalToZero", 0x1p-150, kValue, 0x00000000u},
+    {"JustAboveHalfSmallestSubnormal", std::nextafter(0x1p-150, 1.0), kValue, 0x00000001u},
+    {"NegativeHalfSmallestSubnormal", -0x1p-150, kValue, 0x80000000u},
+    {"TenToTheMinus46", 1e-46, kValue, 0x00000000u},
+    {"TenToTheMinus45", 1e-45, kValue, 0x00000001u},
+    {"NegativeZero", -0.0, kValue, 0x80000000u},
 };
 
 TEST_F(CheckedFloat, NarrowingRoundsToNearestAndOverflowsAtTheLimit)
 {
     for (const NarrowCase& c : kNarrowCases) {
         SCOPED_TRACE(c.name);
-        std::uint32_t bits = 0;
-        const Outcome outcome = RunStep([&] { return vesk::NarrowToSingle(c.value); }, bits);
-        ASSERT_STREQ(OutcomeName(outcome), OutcomeName(c.outcome));
-        if (outcome == Outcome::Value) {
-            EXPECT_EQ(bits, c.bits);
+        const Outcome outcome = OutcomeOf([&] { return vesk::NarrowToSingle(c.value); });
+        EXPECT_EQ(outcome.error, c.outcome);
+        if (outcome.IsValue() && c.outcome == kValue) {
+            EXPECT_EQ(outcome.bits, c.bits);
         }
     }
 }
@@ -242,27 +218,9 @@ TEST_F(CheckedFloat, TruncationFitsTheSigned64BitRange)
 
 TEST_F(CheckedFloat, ErrorsCarryTheirMessages)
 {
-    try {
-        CheckedMul(kLargest, 2.0f);
-        FAIL() << "no error";
-    } catch (const vesk::Exception& error) {
-        EXPECT_STREQ(error.KindName(), "EOverflow");
-        EXPECT_EQ(error.Message(), "Floating point overflow");
-    }
-    try {
-        CheckedDiv(0.0f, 0.0f);
-        FAIL() << "no error";
-    } catch (const vesk::Exception& error) {
-        EXPECT_STREQ(error.KindName(), "EInvalidOp");
-        EXPECT_EQ(error.Message(), "Invalid floating point operation");
-    }
-    try {
-        CheckedDiv(1.0f, 0.0f);
-        FAIL() << "no error";
-    } catch (const vesk::Exception& error) {
-        EXPECT_STREQ(error.KindName(), "EDivByZero");
-        EXPECT_EQ(error.Message(), "Division by zero");
-    }
+    EXPECT_ERROR(CheckedMul(kLargest, 2.0f), vesk::EOverflow, "Floating point overflow");
+    EXPECT_ERROR(CheckedDiv(0.0f, 0.0f), vesk::EInvalidOp, "Invalid floating point operation");
+    EXPECT_ERROR(CheckedDiv(1.0f, 0.0f), vesk::EDivByZero, "Division by zero");
 }
 
 // Whatever a library left behind (another rounding mode, subnormals flushed

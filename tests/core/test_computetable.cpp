@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/exceptions.h"
+#include "tests/core/expect_error.h"
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
 #include "interest/rowlayout.h"
@@ -116,8 +117,10 @@ TEST_F(ComputeTableTest, WorkedExampleDrawsSeventyTwoTexts)
         Clear();
         Compute("1000", "4", "3", c.settings);
         EXPECT_EQ(shown, c.rows);
-        ASSERT_EQ(drawings.size(), 72u);
+        EXPECT_EQ(drawings.size(), 72u);
         EXPECT_EQ(drawings, RowsDrawings(c.rows));
+        if (drawings.size() != 72u)
+            continue;
         // The fixed points a reader of the window checks first.
         EXPECT_EQ(drawings.front(), (Drawing{50, 170, "1"}));
         EXPECT_EQ(drawings[3], (Drawing{210, 170, "#"}));
@@ -254,13 +257,7 @@ TEST_F(ComputeTableTest, ErrorsEndThePressAfterTheRowsBeforeThem)
     for (const ErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.name);
         Clear();
-        try {
-            Compute(c.principal, c.rate, c.term);
-            ADD_FAILURE() << "no error";
-        } catch (const vesk::Exception& error) {
-            EXPECT_STREQ(error.KindName(), c.kind);
-            EXPECT_EQ(error.Message(), c.message);
-        }
+        EXPECT_TRUE(vesk::test::RaisesError([&] { Compute(c.principal, c.rate, c.term); }, c.kind, c.message));
         // Whole rows only: the failing year hands out no row.
         EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.rowsBefore));
         if (!rows.empty()) {

@@ -10,6 +10,7 @@
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
 #include "numtext/strtofloatscan.h"
+#include "tests/core/expect_error.h"
 
 namespace {
 
@@ -146,7 +147,9 @@ TEST(StrToFloat, ShortTextsGiveTheNearestDouble)
             const std::string text = mantissa + "e" + std::to_string(net + fractionDigits);
             double nearest = 0.0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nearest);
-            ASSERT_EQ(ec, std::errc());
+            EXPECT_EQ(ec, std::errc()) << text;
+            if (ec != std::errc())
+                continue;
             EXPECT_EQ(Bits(StrToFloat(text, kEnglish)), Bits(nearest)) << text;
         }
     }
@@ -177,12 +180,7 @@ class StrToFloatRefuses : public testing::TestWithParam<RefuseCase> {};
 TEST_P(StrToFloatRefuses, WithTheOriginalText)
 {
     const RefuseCase& c = GetParam();
-    try {
-        const double value = StrToFloat(c.text, *c.settings);
-        ADD_FAILURE() << "accepted as " << value;
-    } catch (const vesk::EConvertError& e) {
-        EXPECT_EQ(e.Message(), InvalidFloat(c.text));
-    }
+    EXPECT_ERROR(StrToFloat(c.text, *c.settings), vesk::EConvertError, InvalidFloat(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Syntax, StrToFloatRefuses, testing::Values(
@@ -244,12 +242,7 @@ class StrToFloatOverflows : public testing::TestWithParam<OverflowCase> {};
 
 TEST_P(StrToFloatOverflows, RaisesEOverflow)
 {
-    try {
-        const double value = StrToFloat(GetParam().text, kGerman);
-        ADD_FAILURE() << "gave " << value;
-    } catch (const vesk::EOverflow& e) {
-        EXPECT_EQ(e.Message(), "Floating point overflow");
-    }
+    EXPECT_ERROR(StrToFloat(GetParam().text, kGerman), vesk::EOverflow, "Floating point overflow");
 }
 
 // A net exponent of magnitude 615 or more overflows the power of ten,
@@ -288,21 +281,8 @@ TEST(StrToFloat, SeparatorsAreWholeCharacters)
 // gives, refusals and overflows included.
 TEST(StrToFloat, OnePassScanAgreesWithTheGeneralScan)
 {
-    enum class Kind { Value, Refused, Overflow };
-    struct Outcome {
-        Kind kind;
-        std::uint64_t bits;
-        bool operator==(const Outcome&) const = default;
-    };
-    const auto outcomeOf = [](auto convert) -> Outcome {
-        try {
-            return {Kind::Value, Bits(convert())};
-        } catch (const vesk::EConvertError&) {
-            return {Kind::Refused, 0};
-        } catch (const vesk::EOverflow&) {
-            return {Kind::Overflow, 0};
-        }
-    };
+    using vesk::test::Outcome;
+    using vesk::test::OutcomeOf;
     const TFormatSettings pointNoGrouping{".", ""};
     const TFormatSettings* const allSettings[] = {&kGerman, &kEnglish,   &kBothComma,      &kBothPoint,
                                                   &kNoGrouping, &kOdd, &pointNoGrouping};
@@ -316,9 +296,9 @@ TEST(StrToFloat, OnePassScanAgreesWithTheGeneralScan)
     };
     for (const TFormatSettings* settings : allSettings) {
         for (const std::string& text : texts) {
-            const Outcome fast = outcomeOf([&] { return StrToFloat(text, *settings); });
-            const Outcome general = outcomeOf([&] { return vesk::StrToFloatByGeneralScan(text, *settings); });
-            EXPECT_TRUE(fast == general) << "\"" << text << "\" with " << settings->DecimalSeparator << " "
+            const Outcome fast = OutcomeOf([&] { return StrToFloat(text, *settings); });
+            const Outcome general = OutcomeOf([&] { return vesk::StrToFloatByGeneralScan(text, *settings); });
+            EXPECT_EQ(fast, general) << "\"" << text << "\" with " << settings->DecimalSeparator << " "
                                          << settings->ThousandSeparator;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
+#include "tests/core/expect_error.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ class StrToIntRefuses : public testing::TestWithParam<RefuseCase> {};
 TEST_P(StrToIntRefuses, WithTheOriginalText)
 {
     const std::string& text = GetParam().text;
-    try {
-        const std::int32_t value = StrToInt(text);
-        ADD_FAILURE() << "accepted as " << value;
-    } catch (const vesk::EConvertError& e) {
-        EXPECT_EQ(e.Message(), "\"" + text + "\" is an invalid integer");
-    }
+    EXPECT_ERROR(StrToInt(text), vesk::EConvertError, "\"" + text + "\" is an invalid integer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Syntax, StrToIntRefuses, testing::Values(

@@ -11,6 +11,20 @@ bus (AT-SPI), as a screen reader does.
   a11y.py centre APP WINDOW BUTTON
                               the screen position of the centre of its push
                               button named BUTTON: "X Y"
+  a11y.py fieldnames APP WINDOW
+                              the names and descriptions of its edit fields
+                              from top to bottom: "NAME|DESCRIPTION"
+  a11y.py table APP WINDOW    its table: a first line with the number of rows
+                              and the column headers, "ROWS|HEADER|...", then
+                              one line per row with the cells' names, "|"
+                              between them
+  a11y.py textat APP WINDOW N OFFSET BOUNDARY
+                              GetTextAtOffset on its Nth edit field from the
+                              top (from 1) with an AT-SPI boundary number:
+                              "TEXT|START|END"; fails if the program does not
+                              answer within 3 s
+  a11y.py tree APP WINDOW     the window's accessible tree, one object a line:
+                              indented role name, then the name in quotes
 
 Needs python3-gi, a session bus in DBUS_SESSION_BUS_ADDRESS and the AT-SPI bus
 launcher; the program must have its accessibility bridge on.
@@ -23,7 +37,8 @@ from gi.repository import Gio, GLib
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROLE_LABEL = 29  # ATSPI_ROLE_LABEL
 ROLE_PUSH_BUTTON = 43  # ATSPI_ROLE_PUSH_BUTTON
-ROLE_ENTRY = 61  # ATSPI_ROLE_ENTRY
+ROLE_ENTRY = 61  # ATSPI_ROLE_TEXT, what Qt makes of an edit field
+ROLE_TABLE = 55  # ATSPI_ROLE_TABLE
 
 
 def a11y_bus():
@@ -73,6 +88,20 @@ class Node:
                                   GLib.Variant("(ii)", (0, -1)), GLib.VariantType("(s)"),
                                   Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
 
+    def call(self, interface, method, args, signature, timeout_ms=5000):
+        return self.bus.call_sync(self.name, self.path, interface, method, args,
+                                  GLib.VariantType(signature), Gio.DBusCallFlags.NONE,
+                                  timeout_ms, None).unpack()
+
+    def table_prop(self, prop):
+        value = self.bus.call_sync(self.name, self.path, "org.freedesktop.DBus.Properties", "Get",
+                                   GLib.Variant("(ss)", ("org.a11y.atspi.Table", prop)),
+                                   GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 5000, None)
+        return value.unpack()[0]
+
+    def role_name(self):
+        return self._call("GetRoleName", "(s)")
+
     def walk(self, depth=0):
         yield self
         if depth < 12:
@@ -105,8 +134,9 @@ def window(app_name, window_name):
 
 
 def main(argv):
-    if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields")
-            or len(argv) == 5 and argv[1] == "centre"):
+    if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields", "fieldnames", "table", "tree")
+            or len(argv) == 5 and argv[1] == "centre"
+            or len(argv) == 7 and argv[1] == "textat"):
         raise SystemExit(__doc__)
     top = window(argv[2], argv[3])
     if top is None:
@@ -126,10 +156,42 @@ def main(argv):
         buttons = [node for node in top.walk() if node.role() == ROLE_PUSH_BUTTON]
         for node in sorted(buttons, key=Node.left):
             print(node.prop("Name"))
-    else:
+    elif argv[1] == "fields":
         fields = [node for node in top.walk() if node.role() == ROLE_ENTRY]
         for node in sorted(fields, key=Node.top):
             print(node.text())
+    elif argv[1] == "fieldnames":
+        fields = [node for node in top.walk() if node.role() == ROLE_ENTRY]
+        for node in sorted(fields, key=Node.top):
+            print(f"{node.prop('Name')}|{node.prop('Description')}")
+    elif argv[1] == "textat":
+        fields = sorted((node for node in top.walk() if node.role() == ROLE_ENTRY), key=Node.top)
+        field = fields[int(argv[4]) - 1]
+        text, start, end = field.call("org.a11y.atspi.Text", "GetTextAtOffset",
+                                      GLib.Variant("(iu)", (int(argv[5]), int(argv[6]))), "(sii)", 3000)
+        print(f"{text}|{start}|{end}")
+    elif argv[1] == "table":
+        tables = [node for node in top.walk() if node.role() == ROLE_TABLE]
+        if len(tables) != 1:
+            raise SystemExit(f"{len(tables)} tables in {argv[3]!r}")
+        table = tables[0]
+        rows, columns = table.table_prop("NRows"), table.table_prop("NColumns")
+        headers = [table.call("org.a11y.atspi.Table", "GetColumnDescription",
+                              GLib.Variant("(i)", (column,)), "(s)")[0] for column in range(columns)]
+        print("|".join([str(rows)] + headers))
+        for row in range(rows):
+            cells = []
+            for column in range(columns):
+                name, path = table.call("org.a11y.atspi.Table", "GetAccessibleAt",
+                                        GLib.Variant("(ii)", (row, column)), "((so))")[0]
+                cells.append(Node(table.bus, name, path).prop("Name"))
+            print("|".join(cells))
+    else:
+        def show(node, depth):
+            print(f"{'  ' * depth}{node.role_name()} {node.prop('Name')!r}")
+            for child in node.children():
+                show(child, depth + 1)
+        show(top, 0)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,11 @@ case "$E2E_CASE" in
   button)      click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y" ;;
   close-box)   timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close" ;;
   alt-f4)      key alt+F4 ;;
-  window-menu) key alt+space; sleep 0.5; key Up Return ;;  # Close is the menu's last item
+  window-menu) # Close is the menu's last item.
+               before="$(e2e_toplevels)"
+               key alt+space
+               wait_until 5 e2e_new_toplevel "$before" || fail "Alt+Space opened no window menu"
+               key Up Return ;;
   alt-c)       key alt+c ;;
   alt-c-upper) key alt+shift+c ;;
   c-berechnen) key Tab Tab Tab c ;;

@@ -1,14 +1,15 @@
 # Harness for the end-to-end tests, sourced by every script in this folder.
 #
 # Each script gets its own X server (Xvfb on a free display), openbox as its
-# window manager and its own temporary folder; everything it started is ended
-# on exit. Every wait is bounded. A failure prints a clear message, saves
-# screenshots to a folder that is kept, and exits 1. Missing tools exit 77,
-# which CTest reports as skipped.
+# window manager (both from tools/xsession.sh) and its own temporary folder;
+# everything it started is ended on exit. Every wait is bounded. A failure
+# prints a clear message, saves screenshots to a folder that is kept, and
+# exits 1. Missing tools exit 77, which CTest reports as skipped.
 
 set -u -o pipefail
 
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$E2E_DIR/../../tools/xsession.sh"
 E2E_NAME="$(basename "$0" .sh)${E2E_CASE:+-$E2E_CASE}"
 
 # Pixel positions of the window's layout, in client coordinates.
@@ -68,29 +69,14 @@ e2e_cleanup() {
     kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
   done
   for pid in "${E2E_PIDS[@]}"; do
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
+    wait_until 1 xsession_ended "$pid" || kill -9 "$pid" 2>/dev/null
   done
+  xsession_stop
   [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
 }
 
-# Polls COMMAND... every 0.1 s until it succeeds or SECONDS have passed.
-wait_until() {
-  local seconds="$1"; shift
-  local tries=$(( ${seconds%.*} * 10 ))
-  local i
-  for ((i = 0; i <= tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Starts Xvfb on a free display, then openbox, and waits until openbox owns
-# the window manager's place. Exports DISPLAY.
+# Starts the X session of tools/xsession.sh (Xvfb and openbox) and, with
+# E2E_A11Y set, a session bus for the accessibility checks. Exports DISPLAY.
 e2e_start_x() {
   local tool
   # Without an X server, a window manager or a way to type there is nothing to
@@ -112,16 +98,8 @@ e2e_start_x() {
   unset KDE_FULL_SESSION WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
   export QT_QPA_PLATFORM=xcb
 
-  : >"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-  E2E_PIDS+=("$!")
-  wait_until 10 grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start (see xvfb.log)"
-  export DISPLAY=":$(tr -dc '0-9' <"$E2E_TMP/display")"
-
-  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-  E2E_PIDS+=("$!")
-  wait_until 10 e2e_wm_running || fail "openbox did not take the window manager's place"
+  xsession_start "$E2E_TMP" "${E2E_SCREEN:-}" 2>>"$E2E_TMP/xsession.log" \
+    || fail "$(cat "$E2E_TMP/xsession.log")"
 
   if [ -n "${E2E_A11Y:-}" ]; then
     e2e_start_a11y
@@ -145,9 +123,12 @@ e2e_start_a11y() {
 
 a11y() { timeout 10 /usr/bin/python3 "$E2E_DIR/a11y.py" "$@" 2>/dev/null; }
 
-e2e_wm_running() {
-  grep -q 'window id' <<<"$(timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"
-}
+# The visible top-level windows, window manager's menus included, as ids.
+e2e_toplevels() { timeout 2 xdotool search --onlyvisible --maxdepth 1 '' 2>/dev/null | sort; }
+
+# True once a visible top-level window has appeared that is not in BEFORE
+# (an earlier output of e2e_toplevels), e.g. the window menu.
+e2e_new_toplevel() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(e2e_toplevels))" ]; }
 
 # Starts BINARY under LOCALE (default de_DE.UTF-8) with extra environment
 # assignments after it, e.g.
@@ -203,6 +184,7 @@ e2e_expect_exit() {
 e2e_not_running() { ! e2e_running; }
 
 e2e_expect_running() {
+  # Nothing to wait for: the check is that nothing happens meanwhile.
   sleep "$SETTLE"
   e2e_running || { wait "$PVESK_PID"; fail "the program ended (exit status $?) after $1"; }
 }
@@ -213,7 +195,9 @@ typetext() { timeout 10 xdotool type --clearmodifiers --delay 30 -- "$1" || fail
 # Clicks at client coordinates of the main window.
 click_at() {
   # No --sync: it waits for a motion that never comes when the pointer is
-  # already there.
+  # already there. The pause lets the program take in the pointer's arrival
+  # (enter and hover) before the press, as with a hand on a mouse; nothing
+  # outside the program shows when it has.
   timeout 5 xdotool mousemove --window "$WIN" "$1" "$2" sleep 0.1 click 1 || fail "click at $1,$2 failed"
 }
 
@@ -343,6 +327,7 @@ click_dialog_button() {
   local name="$1" app xy
   app="$(basename "$PVESK_BIN")"
   xy="$(a11y centre "$app" "$app" "$name")" || fail "the dialog has no button \"$name\" on the accessibility bus"
+  # The pause as in click_at.
   # shellcheck disable=SC2086
   timeout 5 xdotool mousemove $xy sleep 0.1 click 1 || fail "click on the dialog's $name failed"
 }

@@ -15,6 +15,10 @@ ink when its luminance is below INK.
                                    the look of a number text, one character
                                    per glyph, e.g. "d.ddd,dd" (see number_look)
   pixels.py size SHOT              width and height
+  pixels.py contrast SHOT X0 Y0 X1 Y1
+                                   the contrast ratio (WCAG) of the darkest
+                                   pixel in [X0,X1) x [Y0,Y1) against the
+                                   lightest, with both colours
 """
 
 import sys
@@ -47,6 +51,7 @@ class Shot:
             raise SystemExit(f"{path}: not an 8-bit binary PPM")
         self.width, self.height = int(fields[1]), int(fields[2])
         pixels = data[pos + 1:]
+        self.rgb = pixels
         self.luminance = bytearray(self.width * self.height)
         self.ink = bytearray(self.width * self.height)
         for i in range(self.width * self.height):
@@ -141,6 +146,33 @@ def number_look(shot, x0, x1, y0, y1):
     return look
 
 
+def relative_luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(shot, x0, y0, x1, y1):
+    """The WCAG contrast of the darkest against the lightest pixel within the
+    white text box in [X0,X1) x [Y0,Y1): the bounds of its pure white pixels,
+    so that the window's background around the box does not count."""
+    def colour(x, y):
+        i = 3 * (y * shot.width + x)
+        return tuple(shot.rgb[i:i + 3])
+    white = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if colour(x, y) == (255, 255, 255)]
+    if not white:
+        return "1.00 ink=none box=none"
+    bx0, bx1 = min(x for x, _ in white), max(x for x, _ in white) + 1
+    by0, by1 = min(y for _, y in white), max(y for _, y in white) + 1
+    colours = [colour(x, y) for y in range(by0, by1) for x in range(bx0, bx1)]
+    dark = min(colours, key=relative_luminance)
+    light = max(colours, key=relative_luminance)
+    ratio = (relative_luminance(light) + 0.05) / (relative_luminance(dark) + 0.05)
+    return f"{ratio:.2f} ink={'#%02x%02x%02x' % dark} box={'#%02x%02x%02x' % light}"
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
@@ -156,6 +188,8 @@ def main(argv):
         print(glyphs(shot, *nums))
     elif cmd == "number":
         print(number_look(shot, *nums))
+    elif cmd == "contrast":
+        print(contrast(shot, *nums))
     elif cmd == "size":
         print(shot.width, shot.height)
     else:

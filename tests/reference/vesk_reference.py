@@ -187,25 +187,25 @@ def str_to_float(text, settings):
         raise EConvertError(f'"{text}" is an invalid float')
 
     t = text
-    # Step 1: a thousands separator anywhere refuses the text.
+    # Step 1, the thousands separator: one separator anywhere refuses the text.
     if settings.thousand and settings.thousand != settings.decimal and settings.thousand in t:
         refuse()
-    # Step 2: so does a "." while the decimal separator is another character.
+    # Step 2, a foreign point: so does a "." while the decimal separator is another character.
     if settings.decimal != "." and "." in t:
         refuse()
-    # Step 3: the first decimal separator becomes ".".
+    # Step 3, the point: the first decimal separator becomes ".".
     t = t.replace(settings.decimal, ".", 1)
-    # Step 4: blanks and control characters off both ends.
+    # Step 4, trimming: blanks and control characters off both ends.
     start, end = 0, len(t)
     while start < end and ord(t[start]) <= 32:
         start += 1
     while end > start and ord(t[end - 1]) <= 32:
         end -= 1
     t = t[start:end]
-    # Step 5: at most 255 bytes.
+    # Step 5, the length: at most 255 bytes.
     if len(t.encode("utf-8", "surrogateescape")) > 255:
         refuse()
-    # Step 6: sign, mantissa, exponent.
+    # Step 6, reading the number: sign, mantissa, exponent.
     i = 0
     negative = False
     if i < len(t) and t[i] in "+-":
@@ -239,7 +239,7 @@ def str_to_float(text, settings):
             refuse()
         if exponent_negative:
             exponent = -exponent
-    # Step 7: the value, every operation in binary64.
+    # Step 7, the value: every operation in binary64.
     v = 0.0
     for digit in digits:
         v = fp_add(fp_mul(v, 10.0, BINARY64), float(digit), BINARY64)
@@ -250,7 +250,7 @@ def str_to_float(text, settings):
         v = _scale(v, 306 if n > 0 else -306)
         n = n - 306 if n > 0 else n + 306
     v = _scale(v, n)
-    # Step 8: nothing may follow the number.
+    # Step 8, trailing characters: nothing may follow the number.
     if i != len(t):
         refuse()
     return v
@@ -348,21 +348,24 @@ def _ten_significant(num, den):
 
 def float_to_str_f(x, settings):
     """FloatToStrF(x, ffNumber, 8, 2) of a binary32 value x."""
+    # Step 2, the exact magnitude, as a ratio of integers (only finite values
+    # reach here, so step 1 has nothing to do).
     num, den, negative = ratio(x)
-    # Step 3: two decimals, or ten significant digits above ten integer digits.
+    # Step 3, rounding: two decimals, or ten significant digits above ten integer digits.
     hundredths = _round_half_up(num, den, 1, 100)
     if hundredths >= 10 ** 12:
         count, last = _ten_significant(num, den)
         hundredths = count * 10 ** (last + 2)
+    # Step 4, the sign: only for a negative x that does not round to zero.
     sign = "-" if negative and hundredths != 0 else ""
-    # Step 4: the exponent form from 37 integer digits on.
+    # Step 5, the exponent form: from 37 integer digits on.
     if hundredths >= 10 ** 38:
         count, last = _ten_significant(num, den)
         digits = str(count)
         exponent = last + 9
         return (sign + digits[0] + settings.decimal + digits[1:] + "E+"
                 + f"{exponent:02d}")
-    # Step 5: the fixed form with grouping.
+    # Step 6, the fixed form with grouping.
     whole, decimals = divmod(hundredths, 100)
     integer_text = str(whole)
     if settings.thousand:
@@ -417,6 +420,28 @@ def compute_table(principal_text, rate_text, term_text, settings, draw):
     compute_rows(principal_text, rate_text, term_text, settings, draw_row)
 
 
+def visible_text(text):
+    """The message as vesk-table writes it: named escapes for tab, line feed
+    and carriage return, \\xHH for the other C0 controls, DEL and bytes
+    that are not UTF-8 (here the surrogates of "surrogateescape"), \\uHHHH
+    for the C1 controls, a doubled backslash; everything else unchanged."""
+    named = {"\t": "\\t", "\n": "\\n", "\r": "\\r", "\\": "\\\\"}
+    pieces = []
+    for char in text:
+        code = ord(char)
+        if char in named:
+            pieces.append(named[char])
+        elif code < 0x20 or code == 0x7F:
+            pieces.append("\\x%02x" % code)
+        elif 0x80 <= code <= 0x9F:
+            pieces.append("\\u%04x" % code)
+        elif 0xDC80 <= code <= 0xDCFF:
+            pieces.append("\\x%02x" % (code - 0xDC00))
+        else:
+            pieces.append(char)
+    return "".join(pieces)
+
+
 def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     """What vesk-table prints for these texts: (stdout, stderr, exit status).
     With drawings, one "X\\tY\\tTEXT" line per drawing; otherwise one line
@@ -441,7 +466,7 @@ def run_table(principal_text, rate_text, term_text, settings, drawings=True):
     stdout = "".join(lines)
     if error is None:
         return stdout, "", 0
-    return stdout, error.line() + "\n", 1
+    return stdout, f"{error.kind}: {visible_text(error.message)}\n", 1
 
 
 def main(argv):

@@ -332,6 +332,52 @@ TEST(VeskTable, ErrorLineAfterTheRowsPrinted)
     }
 }
 
+// A message quotes the argument; whatever the argument holds, the error is
+// one line and no control character reaches the terminal raw.
+TEST(VeskTable, ControlCharactersInAMessageAreEscaped)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"ForgedSecondLine", {"12a\" is fine\nEOverflow: fake", "4", "3"},
+         "EConvertError: \"12a\" is fine\\nEOverflow: fake\" is an invalid float\n"},
+        {"CarriageReturn", {"1000", "4\rOK", "3"}, "EConvertError: \"4\\rOK\" is an invalid float\n"},
+        {"EscapeSequence", {"1000", "4", "\x1b[2J3"},
+         "EConvertError: \"\\x1b[2J3\" is an invalid integer\n"},
+        {"TabBellAndDelete", {"\t1\a\x7f", "4", "3"},
+         "EConvertError: \"\\t1\\x07\\x7f\" is an invalid float\n"},
+        // CSI as a C1 control (U+009B), and a byte that is not UTF-8.
+        {"C1ControlAndBrokenUtf8", {"1\xc2\x9b" "2J\xff", "4", "3"},
+         "EConvertError: \"1\\u009b2J\\xff\" is an invalid float\n"},
+        {"BackslashIsDoubled", {"1\\n", "4", "3"}, "EConvertError: \"1\\\\n\" is an invalid float\n"},
+        {"OrdinaryUtf8StaysAsItIs", {"1000", "4\u00a0\u20ac \u00e4", "3"},
+         "EConvertError: \"4\u00a0\u20ac \u00e4\" is an invalid float\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunTable(c.args, kGermanLocale);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 1);
+    }
+
+    // The same in a usage error, which quotes an unknown option.
+    const Result r = RunTable({"--drawings\nEOverflow: x", "1000", "4", "3"}, kGermanLocale);
+    EXPECT_TRUE(r.err.starts_with("vesk-table: unknown option --drawings\\nEOverflow: x\n")) << r.err;
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(VeskTable, VersionGoesToStandardOutput)
+{
+    const Result r = RunTable({"--version"}, kGermanLocale);
+    EXPECT_EQ(r.out, "vesk-table " VESK_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(VeskTable, BadUsageExitsWithTwo)
 {
     struct Case {

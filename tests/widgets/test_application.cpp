@@ -695,7 +695,7 @@ void TestApplication::titleAndIcon()
 
     // Every icon size the resources carry, and no other.
     QList<QSize> expected;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {VESK_ICON_SIZES})
         if (QFile::exists(QStringLiteral(":/icons/pvesk-%1.png").arg(size)))
             expected << QSize(size, size);
     if (expected.isEmpty())

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -280,7 +281,9 @@ private slots:
             QCOMPARE(label->text(), text);
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-            QCOMPARE(label->buddy(), nullptr);
+            // Each field's label names it; the title names none.
+            const QHash<QString, QString> namedField{{"Label2", "e_gk"}, {"Label3", "e_zs"}, {"Label4", "e_lz"}};
+            QCOMPARE(label->buddy(), namedField.contains(name) ? Control(qPrintable(namedField[name])) : nullptr);
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             QCOMPARE(edit->text(), text);
             QVERIFY(edit->hasFrame());

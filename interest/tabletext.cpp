@@ -1,0 +1,79 @@
+#include "interest/tabletext.h"
+
+#include "interest/rowlayout.h"
+
+namespace vesk {
+
+namespace {
+
+std::string Bar(const TRow& row)
+{
+    std::string bar;
+    bar.reserve(row.marks * kMark.size());
+    for (int mark = 0; mark < row.marks; ++mark)
+        bar += kMark;
+    return bar;
+}
+
+// Separators come from the regional settings and may be any character.
+void AppendEscaped(std::string& html, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': html += "&amp;"; break;
+        case '<': html += "&lt;"; break;
+        case '>': html += "&gt;"; break;
+        case '"': html += "&quot;"; break;
+        default: html += c; break;
+        }
+    }
+}
+
+void AppendCell(std::string& html, std::string_view tag, std::string_view text)
+{
+    html += '<';
+    html += tag;
+    html += '>';
+    AppendEscaped(html, text);
+    html += "</";
+    html += tag;
+    html += '>';
+}
+
+} // namespace
+
+std::string TableAsTabSeparated(std::span<const TRow> rows, const TFormatSettings& settings)
+{
+    std::string text;
+    for (std::size_t column = 0; column < kColumnNames.size(); ++column) {
+        text += column == 0 ? "" : "\t";
+        text += kColumnNames[column];
+    }
+    text += '\n';
+    for (const TRow& row : rows) {
+        const TRowTexts texts = RowTexts(row, settings);
+        text += texts.year + '\t' + texts.interest + '\t' + texts.capital + '\t' + Bar(row) + '\n';
+    }
+    return text;
+}
+
+std::string TableAsHtml(std::span<const TRow> rows, const TFormatSettings& settings)
+{
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table>\n<tr>";
+    for (const std::string_view name : kColumnNames)
+        AppendCell(html, "th", name);
+    html += "</tr>\n";
+    for (const TRow& row : rows) {
+        const TRowTexts texts = RowTexts(row, settings);
+        html += "<tr>";
+        AppendCell(html, "td", texts.year);
+        AppendCell(html, "td", texts.interest);
+        AppendCell(html, "td", texts.capital);
+        AppendCell(html, "td", Bar(row));
+        html += "</tr>\n";
+    }
+    html += "</table>\n</body></html>\n";
+    return html;
+}
+
+} // namespace vesk

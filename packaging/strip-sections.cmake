@@ -1,0 +1,31 @@
+# Run by CPack on the staged tree, after the programs were installed
+# stripped: removes the .comment and .note sections from every ELF file,
+# as Debian's dh_strip does for its own packages.
+foreach(root IN ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" "${CPACK_TEMPORARY_DIRECTORY}")
+  if(root AND IS_DIRECTORY "${root}")
+    set(staged "${root}")
+    break()
+  endif()
+endforeach()
+if(NOT staged)
+  message(FATAL_ERROR "strip-sections: no staged tree")
+endif()
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${staged}/*")
+set(count 0)
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "${file}")
+    continue()
+  endif()
+  file(READ "${file}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  execute_process(
+    COMMAND "${CPACK_VESK_STRIP}" --remove-section=.comment --remove-section=.note "${file}"
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "strip-sections: ${file}: ${err}")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+message(STATUS "strip-sections: ${count} program(s) in ${staged}")
