@@ -348,9 +348,16 @@ TEST(VeskTable, ControlCharactersInAMessageAreEscaped)
          "EConvertError: \"\\x1b[2J3\" is an invalid integer\n"},
         {"TabBellAndDelete", {"\t1\a\x7f", "4", "3"},
          "EConvertError: \"\\t1\\x07\\x7f\" is an invalid float\n"},
+#ifdef _WIN32
+        // CSI as a C1 control (U+009B), and a lone surrogate: what a UTF-16
+        // command line carries that is not a character.
+        {"C1ControlAndLoneSurrogate", {"1\xc2\x9b" "2J\xed\xa0\x80", "4", "3"},
+         "EConvertError: \"1\\u009b2J\\xed\\xa0\\x80\" is an invalid float\n"},
+#else
         // CSI as a C1 control (U+009B), and a byte that is not UTF-8.
         {"C1ControlAndBrokenUtf8", {"1\xc2\x9b" "2J\xff", "4", "3"},
          "EConvertError: \"1\\u009b2J\\xff\" is an invalid float\n"},
+#endif
         {"BackslashIsDoubled", {"1\\n", "4", "3"}, "EConvertError: \"1\\\\n\" is an invalid float\n"},
         {"OrdinaryUtf8StaysAsItIs", {"1000", "4\u00a0\u20ac \u00e4", "3"},
          "EConvertError: \"4\u00a0\u20ac \u00e4\" is an invalid float\n"},
