@@ -98,8 +98,13 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
         if (const char* value = std::getenv(keep))
             block += Wide(std::string(keep) + "=" + value) + L'\0';
     }
-    for (const std::string& e : env)
-        block += Wide(e) + L'\0';
+    // The locale variables are left out: a process that Wine starts keeps
+    // the user's settings of the test run, and one started under other
+    // variables would rewrite them in the prefix's registry for every other.
+    for (const std::string& e : env) {
+        if (!e.starts_with("LC_") && !e.starts_with("LANG="))
+            block += Wide(e) + L'\0';
+    }
     block += L'\0';
 
     Result result;
