@@ -50,33 +50,6 @@ if [ -z "$qttools_src" ]; then
 fi
 [ -e "$qttools_src" ] || die "QTTOOLS_SRC=$qttools_src does not exist"
 
-# --- The cache key ---------------------------------------------------------
-# Everything that decides what lands in the prefix: this script (options,
-# fixes), the toolchain file, the compiler, the qtbase source version and the
-# UiTools sources.
-src_id() {
-  if [ -d "$1" ]; then
-    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
-  else
-    sha256sum "$1" | cut -d' ' -f1
-  fi
-}
-compiler_id="$( (x86_64-w64-mingw32-g++-posix --version 2>/dev/null || echo none) | head -n1)"
-key="$( {
-  sha256sum "$repo/tools/qt-windows.sh" "$toolchain" | cut -d' ' -f1
-  echo "qtbase $(apt-cache policy qt6-base-dev 2>/dev/null | awk '/Installed:/ {print $2}')"
-  echo "uitools $(src_id "$qttools_src")"
-  echo "compiler $compiler_id"
-} | sha256sum | cut -d' ' -f1)"
-stamp="$prefix/.vesk-build-stamp"
-
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] \
-   && [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/bin/Qt6UiTools.dll" ]; then
-  log "using the cached Qt for Windows in $prefix (key ${key:0:12})"
-  exit 0
-fi
-[ -f "$stamp" ] && log "the cache in $prefix is stale (key $(cut -c1-12 "$stamp") != ${key:0:12}): building again"
-
 # --- Packages --------------------------------------------------------------
 # Source lines for the machine's own Debian suites, so that apt-get source
 # finds qt6-base at the version that is installed.
@@ -119,6 +92,33 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
 fi
+# --- The cache key ---------------------------------------------------------
+# Everything that decides what lands in the prefix: this script (options,
+# fixes), the toolchain file, the compiler, the qtbase source version and the
+# UiTools sources.
+src_id() {
+  if [ -d "$1" ]; then
+    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
+  else
+    sha256sum "$1" | cut -d' ' -f1
+  fi
+}
+compiler_id="$( (x86_64-w64-mingw32-g++-posix --version 2>/dev/null || echo none) | head -n1)"
+key="$( {
+  sha256sum "$repo/tools/qt-windows.sh" "$toolchain" | cut -d' ' -f1
+  echo "qtbase $(apt-cache policy qt6-base-dev 2>/dev/null | awk '/Installed:/ {print $2}')"
+  echo "uitools $(src_id "$qttools_src")"
+  echo "compiler $compiler_id"
+} | sha256sum | cut -d' ' -f1)"
+stamp="$prefix/.vesk-build-stamp"
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] \
+   && [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/bin/Qt6UiTools.dll" ]; then
+  log "using the cached Qt for Windows in $prefix (key ${key:0:12})"
+  exit 0
+fi
+[ -f "$stamp" ] && log "the cache in $prefix is stale (key $(cut -c1-12 "$stamp") != ${key:0:12}): building again"
+
 add_deb_src
 
 # --- qtbase sources --------------------------------------------------------
