@@ -15,12 +15,17 @@ struct TFormatSettings {
     std::string ThousandSeparator = ",";
 };
 
-// The user's regional separators: glibc's LC_NUMERIC as setlocale(LC_ALL, "")
-// resolves it (LC_ALL, then LC_NUMERIC, then LANG). Changes no global state.
+// The user's regional separators. Changes no global state.
+// - Linux: glibc's LC_NUMERIC as setlocale(LC_ALL, "") resolves it (LC_ALL,
+//   then LC_NUMERIC, then LANG).
+// - Windows: the decimal and digit-grouping symbols of the user's regional
+//   settings (GetLocaleInfoEx, LOCALE_SDECIMAL and LOCALE_STHOUSAND).
 TFormatSettings ReadRegionalFormatSettings();
 
 // The separators of the named locale ("" for the user's own, as above).
-// A locale that cannot be loaded gives the defaults "." and ",".
+// Linux takes glibc's names ("de_DE.UTF-8"); Windows its own ("de-DE") or the
+// same glibc-style names, whose language and region it uses. A locale that
+// cannot be loaded gives the defaults "." and ",".
 TFormatSettings ReadFormatSettingsOfLocale(const char* localeName);
 
 // The separators made from a locale's decimal and grouping symbols (UTF-8):
@@ -29,6 +34,11 @@ TFormatSettings ReadFormatSettingsOfLocale(const char* localeName);
 // valid UTF-8 character cannot be read and leaves the default.
 TFormatSettings FormatSettingsFromSymbols(std::string_view decimalSymbol,
                                           std::string_view groupingSymbol);
+
+// The same from symbols in UTF-16, as Windows gives them: a surrogate that is
+// not part of a pair is no character and leaves the default.
+TFormatSettings FormatSettingsFromSymbols(std::u16string_view decimalSymbol,
+                                          std::u16string_view groupingSymbol);
 
 // The length in bytes of the valid UTF-8 character at the start of `text`,
 // or 0 when there is none (empty text, a stray continuation byte, a cut-off

@@ -23,6 +23,10 @@ packages=(
   # the Debian package: Debian's build flags and shlibdeps, its checkers,
   # the manual pages
   dpkg-dev lintian mandoc man-db
+  # the Windows build: the MinGW-w64 cross-compiler (POSIX threads), Qt's
+  # sources through apt-get source, Wine to run the tests, NSIS and zip to package
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
+  wine wine64 nsis zip
 )
 # Installed without the packages they merely recommend.
 lean_packages=(

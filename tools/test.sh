@@ -2,7 +2,8 @@
 # Sets everything up on a fresh Debian 12 machine and runs every test:
 # the core, the companion tool, the widgets headless, the end-to-end tests in
 # a real X server, the independent reference checks, the core again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, and the
+# Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,5 +45,11 @@ for target in build/fuzz/bin/fuzz-*; do
   grep -E '^(Done|stat::)' "$log"
 done
 rm -rf "$artifacts"
+
+echo "== Windows: cross-built with MinGW-w64, tested under Wine in Xvfb + openbox"
+# Builds Qt for Windows first when ~/.cache/vesk holds no build of it.
+windows_started=$SECONDS
+bash tools/windows.sh test
+echo "-- Windows stage: $((SECONDS - windows_started)) s"
 
 echo "All test stages passed."

@@ -16,6 +16,7 @@
 #include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 #include "numtext/numtext.h"
+#include "vesk-table/console.h"
 #include "vesk-table/visibletext.h"
 
 namespace {
@@ -48,10 +49,7 @@ constexpr std::string_view kHelp =
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 
-void Write(std::FILE* stream, std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
+using vesk_table::Write;
 
 bool IsOneCharacter(std::string_view text)
 {
@@ -72,11 +70,11 @@ struct Arguments {
 // argument is positional, so a negative number such as -5 is a value. An
 // argument that starts with "--" before the end of the options is never a
 // number, so an unknown one is a mistake and not a value.
-std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& problem)
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& argv, std::string& problem)
 {
     Arguments arguments;
     bool optionsEnded = false;
-    for (int index = 1; index < argc; ++index) {
+    for (std::size_t index = 1; index < argv.size(); ++index) {
         const std::string_view argument = argv[index];
         if (optionsEnded || !argument.starts_with("--")) {
             arguments.positional.push_back(argument);
@@ -190,8 +188,10 @@ int ReportWriteError()
 
 int main(int argc, char** argv)
 {
+    vesk_table::PrepareStandardStreams();
+    const std::vector<std::string> argumentTexts = vesk_table::Utf8Arguments(argc, argv);
     std::string problem;
-    const std::optional<Arguments> arguments = ParseArguments(argc, argv, problem);
+    const std::optional<Arguments> arguments = ParseArguments(argumentTexts, problem);
     if (!arguments) {
         Write(stderr, "vesk-table: ");
         Write(stderr, VisibleText(problem));

@@ -50,6 +50,41 @@ INSTANTIATE_TEST_SUITE_P(Symbols, FormatSettingsFromSymbolsTest, testing::Values
     SymbolCase{"SurrogateLeavesTheDefault", "\xED\xA0\x80", ".", ".", "."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Windows gives its symbols in UTF-16: the same rules, a lone surrogate
+// being no character.
+struct WideSymbolCase {
+    const char* name;
+    std::u16string decimalSymbol;
+    std::u16string groupingSymbol;
+    const char* decimal;
+    const char* thousand;
+};
+
+void PrintTo(const WideSymbolCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatSettingsFromWideSymbolsTest : public testing::TestWithParam<WideSymbolCase> {};
+
+TEST_P(FormatSettingsFromWideSymbolsTest, TakesTheFirstWholeCharacter)
+{
+    const WideSymbolCase& c = GetParam();
+    const TFormatSettings settings = FormatSettingsFromSymbols(c.decimalSymbol, c.groupingSymbol);
+    EXPECT_EQ(settings.DecimalSeparator, c.decimal);
+    EXPECT_EQ(settings.ThousandSeparator, c.thousand);
+}
+
+INSTANTIATE_TEST_SUITE_P(WideSymbols, FormatSettingsFromWideSymbolsTest, testing::Values(
+    WideSymbolCase{"German", u",", u".", ",", "."},
+    WideSymbolCase{"FrenchNoBreakSpace", u",", u"\u00A0", ",", "\u00A0"},
+    WideSymbolCase{"SwissApostrophe", u".", u"\u2019", ".", "\u2019"},
+    WideSymbolCase{"ArabicSymbols", u"\u066B", u"\u066C", "\u066B", "\u066C"},
+    WideSymbolCase{"SurrogatePair", u"\U0001F4B6", u"\U0001F4B7", "\U0001F4B6", "\U0001F4B7"},
+    WideSymbolCase{"LongerSymbolsGiveTheirFirstCharacter", u"\U0001F4B6,", u"\u202F.", "\U0001F4B6", "\u202F"},
+    WideSymbolCase{"EmptyDecimalFallsBackToPoint", u"", u".", ".", "."},
+    WideSymbolCase{"EmptyGroupingMeansNone", u",", u"", ",", ""},
+    WideSymbolCase{"LoneHighSurrogateLeavesTheDefault", std::u16string(1, u'\xD83D'), std::u16string{u'\xD83D', u'.'}, ".", ","},
+    WideSymbolCase{"LoneLowSurrogateLeavesTheDefault", std::u16string(1, u'\xDCB6'), std::u16string(1, u'\xDCB6'), ".", ","}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LocaleCase {
     const char* name;
     const char* locale;
@@ -61,7 +96,7 @@ void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatSettingsOfLocale : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(FormatSettingsOfLocale, ReadsGlibcNumericSymbols)
+TEST_P(FormatSettingsOfLocale, ReadsTheLocalesSymbols)
 {
     const LocaleCase& c = GetParam();
     const TFormatSettings settings = ReadFormatSettingsOfLocale(c.locale);
@@ -69,6 +104,15 @@ TEST_P(FormatSettingsOfLocale, ReadsGlibcNumericSymbols)
     EXPECT_EQ(settings.ThousandSeparator, c.thousand);
 }
 
+#ifdef _WIN32
+// Windows' own locale data; glibc-style names name the same locales.
+INSTANTIATE_TEST_SUITE_P(Locales, FormatSettingsOfLocale, testing::Values(
+    LocaleCase{"German", "de-DE", ",", "."},
+    LocaleCase{"GermanGlibcName", "de_DE.UTF-8", ",", "."},
+    LocaleCase{"English", "en_US.UTF-8", ".", ","},
+    LocaleCase{"NotALocale", "xx_YY.UTF-8", ".", ","}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(Locales, FormatSettingsOfLocale, testing::Values(
     LocaleCase{"German", "de_DE.UTF-8", ",", "."},
     LocaleCase{"English", "en_US.UTF-8", ".", ","},
@@ -83,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Locales, FormatSettingsOfLocale, testing::Values(
     LocaleCase{"RussianKoi8", "ru_RU.KOI8-R", ",", "\u00A0"},
     LocaleCase{"NotInstalled", "xx_YY.UTF-8", ".", ","}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+#ifndef _WIN32
+// On Windows the user's settings are fixed when a process starts; the tool's
+// own tests check them through the environment it is started with.
 
 // The user's locale comes from the environment, so each case runs in a child
 // process of its own, where changing the environment touches nothing here.
@@ -131,5 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Environment, ReadRegionalFormatSettingsTest, testing::V
     EnvironmentCase{"NothingSet", nullptr, nullptr, nullptr, ".", ""},
     EnvironmentCase{"NotInstalled", "xx_YY.UTF-8", nullptr, nullptr, ".", ","}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#endif
 
 } // namespace

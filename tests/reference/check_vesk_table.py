@@ -3,7 +3,12 @@
 setting and compares its standard output, its error line and its exit
 status with the independent model in vesk_reference.py, byte for byte.
 
-usage: check_vesk_table.py [--seed N] [--cases N] [--jobs N] [--show N] VESK_TABLE
+usage: check_vesk_table.py [--seed N] [--cases N] [--jobs N] [--show N] [--windows] VESK_TABLE
+
+With --windows, VESK_TABLE is the Windows build started through Wine (a
+wrapper script): the user's separators then follow Windows' rules (below),
+and cases whose arguments are not UTF-8, which a Windows command line cannot
+carry, are counted and left out.
 
 The cases are drawn from a seeded generator, so a run is reproducible; the
 seed and the case count are printed. Exit status 0 when every case agrees.
@@ -51,6 +56,42 @@ HOSTILE_SETTINGS = {
 # Locales whose separators the tool reads itself, without the options.
 LOCALES = ["C", "C.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "fr_FR.UTF-8", "de_CH.UTF-8",
            "ru_RU.UTF-8", "ar_SA.UTF-8", "it_IT.UTF-8"]
+
+
+# Windows keeps its own regional data: these separators are those of its
+# locales. Under Wine the user's locale is LC_ALL, else LC_MESSAGES, else
+# LANG (LC_NUMERIC has no say), and C stands for English (United States).
+WINDOWS_SEPARATORS = {
+    "de_DE": Settings(",", "."),
+    "en_US": Settings(".", ","),
+    "fr_FR": Settings(",", "\u00a0"),
+    "de_CH": Settings(".", "\u2019"),
+    "C": Settings(".", ","),
+}
+
+WINDOWS_ENVIRONMENTS = [
+    {"LANG": "de_DE.UTF-8"},
+    {"LC_ALL": "fr_FR.UTF-8"},
+    {"LC_ALL": "de_CH.UTF-8"},
+    # Plain C would make Wine read the command line as ASCII.
+    {"LC_ALL": "C.UTF-8"},
+    {"LC_ALL": "en_US.UTF-8", "LANG": "de_DE.UTF-8"},
+    {"LC_MESSAGES": "de_DE.UTF-8", "LANG": "en_US.UTF-8"},
+    {"LC_NUMERIC": "fr_FR.UTF-8", "LANG": "en_US.UTF-8"},
+]
+
+
+def windows_separators_of(env):
+    name = env.get("LC_ALL") or env.get("LC_MESSAGES") or env.get("LANG") or "C"
+    return WINDOWS_SEPARATORS[name.split(".")[0]]
+
+
+def is_utf8(text):
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
 
 
 @dataclass
@@ -417,9 +458,12 @@ def separators_of(name):
     return Settings(conv["decimal_point"] or ".", conv["thousands_sep"])
 
 
-def locale_cases(available):
+def locale_cases(available, windows=False):
     """The tool reading the user's separators itself, as the window does:
-    the numeric locale is LC_ALL, else LC_NUMERIC, else LANG."""
+    the numeric locale is LC_ALL, else LC_NUMERIC, else LANG (on Windows as
+    WINDOWS_SEPARATORS says)."""
+    if windows:
+        return locale_cases_of([(env, windows_separators_of(env)) for env in WINDOWS_ENVIRONMENTS])
     environments = [{"LC_ALL": name} for name in LOCALES if name in available]
     environments += [
         {"LANG": "de_DE.UTF-8"},
@@ -429,12 +473,17 @@ def locale_cases(available):
         {"LC_MONETARY": "de_DE.UTF-8", "LANG": "en_US.UTF-8"},
         {"LC_ALL": "C", "LC_NUMERIC": "de_DE.UTF-8"},
     ]
-    cases = []
+    chosen = []
     for env in environments:
         numeric = env.get("LC_ALL") or env.get("LC_NUMERIC") or env.get("LANG") or "C"
-        if numeric not in available:
-            continue
-        settings = separators_of(numeric)
+        if numeric in available:
+            chosen.append((env, separators_of(numeric)))
+    return locale_cases_of(chosen)
+
+
+def locale_cases_of(chosen):
+    cases = []
+    for env, settings in chosen:
         dec = settings.decimal
         for principal, rate, term in [("1000", "4", "3"),
                                       ("1234567" + dec + "5", "2" + dec + "5", "2"),
@@ -556,6 +605,8 @@ def main():
     parser.add_argument("--show", type=int, default=5, help="mismatches shown in full")
     parser.add_argument("--hostile", action="store_true",
                         help="also separators that are signs or the exponent letter")
+    parser.add_argument("--windows", action="store_true",
+                        help="the Windows build through Wine: Windows' separators and command lines")
     parser.add_argument("exe")
     options = parser.parse_args()
 
@@ -567,12 +618,32 @@ def main():
     settings_by_name = dict(SETTINGS)
     if options.hostile:
         settings_by_name.update(HOSTILE_SETTINGS)
-    cases = (fixed_cases(settings_by_name) + locale_cases(available_locales())
+    cases = (fixed_cases(settings_by_name)
+             + locale_cases(available_locales(), options.windows)
              + generate(options.seed, options.cases, settings_by_name))
+    left_out = 0
+    if options.windows:
+        carried = [case for case in cases
+                   if all(is_utf8(text) for text in (case.principal, case.rate, case.term))]
+        left_out = len(cases) - len(carried)
+        cases = carried
+        print(f"{left_out} case(s) left out: arguments that are not UTF-8 do not fit "
+              f"a Windows command line")
     wanted = [expected(case) for case in cases]
     modelled = time.monotonic() - started
-    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        results = list(pool.map(lambda case: run_case(options.exe, case), cases))
+    if options.windows:
+        # Wine keeps the user's regional settings in the prefix's registry and
+        # rewrites them when a program starts under another locale: programs
+        # under different locales must not overlap. The cases under the
+        # separator options all run under one locale.
+        results = [run_case(options.exe, case) if case.locale else None for case in cases]
+        with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            rest = iter(list(pool.map(lambda case: run_case(options.exe, case),
+                                      [case for case in cases if not case.locale])))
+        results = [result if result is not None else next(rest) for result in results]
+    else:
+        with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            results = list(pool.map(lambda case: run_case(options.exe, case), cases))
 
     failed = [(case, want, got) for case, want, got in zip(cases, wanted, results)
               if want != got]

@@ -1,10 +1,16 @@
 // Runs the real vesk-table executable and checks what it prints, where, and
 // its exit status.
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "numtext/utf16.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +38,106 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+#ifdef _WIN32
+std::wstring Wide(const std::string& text)
+{
+    const std::u16string wide = vesk::Utf8ToUtf16(text);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring Quoted(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+std::string TempPath(const char* stem)
+{
+    static int counter = 0;
+    return std::string(::testing::TempDir()) + "vesk-table-" + stem + "-"
+         + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+}
+
+HANDLE OpenForChild(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs vesk-table with the arguments in an environment of exactly the given
+// variables (and those Windows itself needs to start a process), standard
+// output going to `outPath` (a fresh file by default).
+Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                std::string outPath = {})
+{
+    const bool ownOut = outPath.empty();
+    if (ownOut)
+        outPath = TempPath("out");
+    const std::string errPath = TempPath("err");
+
+    std::wstring commandLine = Quoted(Wide(VESK_TABLE_PATH));
+    for (const std::string& a : args)
+        commandLine += L" " + Quoted(Wide(a));
+    std::wstring block;
+    for (const char* keep : {"SystemRoot", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
+        if (const char* value = std::getenv(keep))
+            block += Wide(std::string(keep) + "=" + value) + L'\0';
+    }
+    // The locale variables are left out: a process that Wine starts keeps
+    // the user's settings of the test run, and one started under other
+    // variables would rewrite them in the prefix's registry for every other.
+    for (const std::string& e : env) {
+        if (!e.starts_with("LC_") && !e.starts_with("LANG="))
+            block += Wide(e) + L'\0';
+    }
+    block += L'\0';
+
+    Result result;
+    const HANDLE out = OpenForChild(outPath);
+    const HANDLE err = OpenForChild(errPath);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        if (GetExitCodeProcess(process.hProcess, &status))
+            result.status = static_cast<int>(status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    if (ownOut) {
+        result.out = ReadFile(outPath);
+        DeleteFileW(Wide(outPath).c_str());
+    }
+    result.err = ReadFile(errPath);
+    DeleteFileW(Wide(errPath).c_str());
+    return result;
+}
+#else
 std::string TempPath(const char* stem)
 {
     std::string path = std::string(::testing::TempDir()) + "vesk-table-" + stem + "-XXXXXX";
@@ -84,10 +190,14 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
     return result;
 }
 
+#endif
+
 const std::vector<std::string> kCLocale{"LC_ALL=C"};
 const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};
+#ifndef _WIN32
 const std::vector<std::string> kFrenchLocale{"LC_ALL=fr_FR.UTF-8"};
 const std::vector<std::string> kNoLocale{};
+#endif
 
 constexpr const char* kUsageLine =
     "usage: vesk-table [--drawings] [--decimal-separator=C] [--thousand-separator=C] [--] "
@@ -144,6 +254,10 @@ TEST(VeskTable, PrintsOneLinePerYear)
         {"GermanLocale", {"1000", "4", "3"}, kGermanLocale, kWorkedGerman},
         {"GermanLocaleReadsItsDecimalComma", {"1000", "2,5", "1"}, kGermanLocale,
          Line(1, "25,00", "1.025,00", 20)},
+#ifndef _WIN32
+        // glibc's locales, chosen by the environment. (On Windows the user's
+        // settings hold for every process Wine starts; the locale tests in
+        // CMakeLists.txt start the tool in each environment themselves.)
         // C groups nothing
         {"CLocale", {"1000", "4", "1"}, kCLocale, Line(1, "40.00", "1040.00", 20)},
         {"NoLocaleVariablesIsC", {"1000", "4", "1"}, kNoLocale, Line(1, "40.00", "1040.00", 20)},
@@ -152,6 +266,7 @@ TEST(VeskTable, PrintsOneLinePerYear)
          Line(1, "40.00", "1040.00", 20)},
         {"FrenchLocaleGroupsWithNarrowSpace", {"1000", "4", "1"}, kFrenchLocale,
          Line(1, "40,00", "1\u202f040,00", 20)},
+#endif
         {"OptionOverridesOneSeparator", {"--thousand-separator=", "1000", "4", "1"}, kGermanLocale,
          Line(1, "40,00", "1040,00", 20)},
         {"OddSeparators", {"--decimal-separator=;", "--thousand-separator=~", "1000", "2;5", "1"}, kCLocale,
@@ -163,8 +278,14 @@ TEST(VeskTable, PrintsOneLinePerYear)
         {"NegativeRateIsPositional", {"100", "-5", "3"}, kGermanLocale,
          Line(1, "-5,00", "95,00", 19) + Line(2, "-4,75", "90,25", 18) + Line(3, "-4,51", "85,74", 17)},
         {"NegativeValuesAfterDashDash", {"--", "-100", "5", "1"}, kGermanLocale, Line(1, "-5,00", "-105,00", 21)},
+#ifdef _WIN32
+        // The decimal separator is the German user's.
+        {"OptionsAfterPositionals", {"1000", "4", "1", "--thousand-separator=_"}, kCLocale,
+         Line(1, "40,00", "1_040,00", 20)},
+#else
         {"OptionsAfterPositionals", {"1000", "4", "1", "--thousand-separator=_"}, kCLocale,
          Line(1, "40.00", "1_040.00", 20)},
+#endif
         {"RowWithoutMarksKeepsFourColumns", {"100", "-100", "2"}, kGermanLocale,
          "1\t-100,00\t0,00\t\n2\t0,00\t0,00\t\n"},
         {"TermZeroPrintsNothing", {"0", "0", "0"}, kGermanLocale, ""},
@@ -232,9 +353,16 @@ TEST(VeskTable, ControlCharactersInAMessageAreEscaped)
          "EConvertError: \"\\x1b[2J3\" is an invalid integer\n"},
         {"TabBellAndDelete", {"\t1\a\x7f", "4", "3"},
          "EConvertError: \"\\t1\\x07\\x7f\" is an invalid float\n"},
+#ifdef _WIN32
+        // CSI as a C1 control (U+009B), and a lone surrogate: what a UTF-16
+        // command line carries that is not a character.
+        {"C1ControlAndLoneSurrogate", {"1\xc2\x9b" "2J\xed\xa0\x80", "4", "3"},
+         "EConvertError: \"1\\u009b2J\\xed\\xa0\\x80\" is an invalid float\n"},
+#else
         // CSI as a C1 control (U+009B), and a byte that is not UTF-8.
         {"C1ControlAndBrokenUtf8", {"1\xc2\x9b" "2J\xff", "4", "3"},
          "EConvertError: \"1\\u009b2J\\xff\" is an invalid float\n"},
+#endif
         {"BackslashIsDoubled", {"1\\n", "4", "3"}, "EConvertError: \"1\\\\n\" is an invalid float\n"},
         {"OrdinaryUtf8StaysAsItIs", {"1000", "4\u00a0\u20ac \u00e4", "3"},
          "EConvertError: \"4\u00a0\u20ac \u00e4\" is an invalid float\n"},
@@ -278,7 +406,13 @@ TEST(VeskTable, BadUsageExitsWithTwo)
         {"TwoCharacterDecimalSeparator", {"--decimal-separator=,,", "1000", "4", "3"}},
         {"TwoCharacterThousandSeparator", {"--thousand-separator=ab", "1000", "4", "3"}},
         {"BrokenUtf8Separator", {"--decimal-separator=\xe2\x80", "1000", "4", "3"}},
+#ifdef _WIN32
+        // A command line is UTF-16: a lone surrogate is what it can carry
+        // that is no character.
+        {"LoneSurrogate", {"--thousand-separator=\xed\xa0\x80", "1000", "4", "3"}},
+#else
         {"LoneContinuationByte", {"--thousand-separator=\x80", "1000", "4", "3"}},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +437,7 @@ TEST(VeskTable, HelpGoesToStandardOutput)
     }
 }
 
+#ifndef _WIN32
 // A table that cannot be written is not a success.
 TEST(VeskTable, FullDiskIsAnError)
 {
@@ -312,5 +447,7 @@ TEST(VeskTable, FullDiskIsAnError)
     EXPECT_TRUE(r.err.starts_with("vesk-table: cannot write the table")) << r.err;
     EXPECT_EQ(r.status, 1);
 }
+
+#endif
 
 } // namespace

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Builds Qt 6.4.2 for 64-bit Windows (MinGW-w64, POSIX threads) with only what
+# VESK needs: Core, Gui, Widgets, the Windows platform plugin, the Windows
+# Vista style and UiTools. Everything else is switched off.
+#
+# Sources: qtbase comes from Debian's source package (apt-get source
+# qt6-base, the same 6.4.2 the Linux build uses, whose host tools serve as
+# QT_HOST_PATH). UiTools comes from $QTTOOLS_SRC (a qttools source folder or
+# tarball), or else from ../shared/vendor/qttools-6.4.2-uitools-src.tar.xz
+# beside the repository.
+#
+# The result goes to $VESK_QT_WINDOWS (default ~/.cache/vesk/qt-6.4.2-mingw64)
+# and is reused as long as its stamp matches this script, the toolchain file
+# and the sources it was built from.
+#
+# Usage: bash tools/qt-windows.sh [--print-prefix]
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+qt_version=6.4.2
+prefix="${VESK_QT_WINDOWS:-$HOME/.cache/vesk/qt-$qt_version-mingw64}"
+work="${VESK_QT_WINDOWS_WORK:-$HOME/.cache/vesk/qt-$qt_version-mingw64-build}"
+toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+jobs="${VESK_QT_JOBS:-2}"
+
+if [ "${1:-}" = "--print-prefix" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log() { echo "qt-windows: $*"; }
+die() { echo "qt-windows: error: $*" >&2; exit 1; }
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# --- UiTools sources -------------------------------------------------------
+vendored="$repo/../shared/vendor/qttools-$qt_version-uitools-src.tar.xz"
+qttools_src="${QTTOOLS_SRC:-}"
+if [ -z "$qttools_src" ]; then
+  if [ -f "$vendored" ]; then
+    qttools_src="$(cd "$(dirname "$vendored")" && pwd)/$(basename "$vendored")"
+  else
+    die "the Qt UiTools sources for $qt_version are missing.
+  Set QTTOOLS_SRC to a qttools $qt_version source folder or tarball, for example
+  qttools-everywhere-src-$qt_version.tar.xz from Qt's release archive
+  (https://download.qt.io/archive/qt/6.4/$qt_version/submodules/), or put the
+  trimmed archive at $vendored."
+  fi
+fi
+[ -e "$qttools_src" ] || die "QTTOOLS_SRC=$qttools_src does not exist"
+
+# --- Packages --------------------------------------------------------------
+# Source lines for the machine's own Debian suites, so that apt-get source
+# finds qt6-base at the version that is installed.
+add_deb_src() {
+  local out=/etc/apt/sources.list.d/vesk-deb-src.sources
+  [ -f "$out" ] && return 0
+  local tmp; tmp="$(mktemp)"
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    grep -qE '^URIs:.*debian' "$f" || continue
+    grep -qE '^Types:.*deb-src' "$f" && continue
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
+    echo >>"$tmp"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb[[:space:]].*debian' /etc/apt/sources.list | sed -E 's/^deb[[:space:]]/deb-src /' \
+      >"${tmp}.list" || true
+  fi
+  if [ -s "$tmp" ]; then
+    "${sudo_cmd[@]}" install -m 644 "$tmp" "$out"
+  fi
+  if [ -s "${tmp}.list" ]; then
+    "${sudo_cmd[@]}" install -m 644 "${tmp}.list" /etc/apt/sources.list.d/vesk-deb-src.list
+  fi
+  rm -f "$tmp" "${tmp}.list"
+  [ -f "$out" ] || [ -f /etc/apt/sources.list.d/vesk-deb-src.list ] \
+    || die "found no Debian 'deb' lines to derive 'deb-src' lines from"
+  "${sudo_cmd[@]}" apt-get update
+}
+
+need=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build cmake
+      qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  log "installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
+fi
+# --- The cache key ---------------------------------------------------------
+# Everything that decides what lands in the prefix: this script (options,
+# fixes), the toolchain file, the compiler, the qtbase source version and the
+# UiTools sources.
+src_id() {
+  if [ -d "$1" ]; then
+    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
+  else
+    sha256sum "$1" | cut -d' ' -f1
+  fi
+}
+compiler_id="$( (x86_64-w64-mingw32-g++-posix --version 2>/dev/null || echo none) | head -n1)"
+key="$( {
+  sha256sum "$repo/tools/qt-windows.sh" "$toolchain" | cut -d' ' -f1
+  echo "qtbase $(apt-cache policy qt6-base-dev 2>/dev/null | awk '/Installed:/ {print $2}')"
+  echo "uitools $(src_id "$qttools_src")"
+  echo "compiler $compiler_id"
+} | sha256sum | cut -d' ' -f1)"
+stamp="$prefix/.vesk-build-stamp"
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] \
+   && [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/bin/Qt6UiTools.dll" ]; then
+  log "using the cached Qt for Windows in $prefix (key ${key:0:12})"
+  exit 0
+fi
+[ -f "$stamp" ] && log "the cache in $prefix is stale (key $(cut -c1-12 "$stamp") != ${key:0:12}): building again"
+
+add_deb_src
+
+# --- qtbase sources --------------------------------------------------------
+mkdir -p "$work"
+cd "$work"
+qtbase_src="$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)"
+if [ -z "$qtbase_src" ]; then
+  log "fetching the qt6-base sources (apt-get source) into $work"
+  apt-get source "qt6-base=$(apt-cache policy qt6-base-dev | awk '/Installed:/ {print $2}')"
+  qtbase_src="$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)"
+fi
+[ -n "$qtbase_src" ] || die "apt-get source qt6-base gave no source folder in $work"
+
+# Debian's dfsg tarball lacks src/3rdparty/wintab, so tablet events are off.
+# With direct2d off, 6.4.2's qwindows.dll fails to link (it uses the
+# DirectWrite font database whenever directwrite3 is on, but Gui builds that
+# only with direct2d): make the plugin's two uses also require direct2d, so
+# that the build is sound whichever way direct2d is set.
+integration="$qtbase_src/src/plugins/platforms/windows/qwindowsintegration.cpp"
+if grep -q '^#if QT_CONFIG(directwrite3)$' "$integration"; then
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$integration"
+  log "patched $integration (directwrite3 needs direct2d)"
+fi
+
+off=(opengl opengles2 opengles3 opengles31 opengles32 opengl_desktop opengl_dynamic
+     vulkan network sql dbus printsupport testlib concurrent xml
+     androiddeployqt windeployqt macdeployqt pkg_config icu zstd freetype fontconfig
+     tabletevent
+     system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
+     system_doubleconversion system_libb2 system_sqlite system_textmarkdownreader
+     jpeg gif sql_sqlite)
+feature_args=()
+for f in "${off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
+
+rm -rf "$work/build-qtbase" "$work/build-uitools" "$prefix"
+
+log "configuring qtbase"
+cmake -S "$qtbase_src" -B "$work/build-qtbase" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
+  -DBUILD_SHARED_LIBS=ON \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+  -DINPUT_opengl=no \
+  -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_style_windowsvista=ON \
+  "${feature_args[@]}"
+
+log "building qtbase with $jobs jobs"
+cmake --build "$work/build-qtbase" --parallel "$jobs"
+cmake --install "$work/build-qtbase"
+
+# --- UiTools ---------------------------------------------------------------
+uit_src="$work/qttools-src"
+rm -rf "$uit_src"
+if [ -d "$qttools_src" ]; then
+  cp -a "$qttools_src" "$uit_src"
+else
+  mkdir -p "$uit_src"
+  tar -xf "$qttools_src" -C "$uit_src" --strip-components=1
+fi
+
+tools_off=(assistant designer linguist pixeltool distancefieldgenerator
+           qtattributionsscanner qtplugininfo qdbus qtdiag qev kmap2qmap clang clangcpp)
+tools_args=()
+for f in "${tools_off[@]}"; do tools_args+=("-DFEATURE_$f=OFF"); done
+
+log "configuring UiTools"
+"$prefix/bin/qt-cmake" -S "$uit_src" -B "$work/build-uitools" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release "${tools_args[@]}"
+log "building UiTools"
+cmake --build "$work/build-uitools" --parallel "$jobs"
+cmake --install "$work/build-uitools"
+
+[ -f "$prefix/bin/Qt6UiTools.dll" ] || die "UiTools did not install Qt6UiTools.dll"
+echo "$key" >"$stamp"
+log "Qt $qt_version for Windows is in $prefix (key ${key:0:12})"

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows build of VESK, cross-built here with MinGW-w64 and tested under
+# Wine.
+#
+#   bash tools/windows.sh build     Qt for Windows (cached), then the windows preset
+#   bash tools/windows.sh package   build, then the installer and the portable zip
+#                                   in build/windows/dist/
+#   bash tools/windows.sh test      package, then every Windows test under Wine:
+#                                   CTest (core, vesk-table, reference check), the
+#                                   window end to end in Xvfb + openbox, the installer
+#
+# Qt for Windows is built once by tools/qt-windows.sh into
+# ~/.cache/vesk/qt-6.4.2-mingw64 and reused while its stamp matches.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+
+action="${1:-package}"
+build="$repo/build/windows"
+dist="$build/dist"
+stage="$build/stage/VESK"
+version="$(sed -n 's/^project(vesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+mingw=x86_64-w64-mingw32
+runtime_dirs=("/usr/lib/gcc/$mingw/12-posix" "/usr/$mingw/lib")
+
+log() { echo "windows: $*"; }
+die() { echo "windows: error: $*" >&2; exit 1; }
+
+do_build() {
+  bash tools/qt-windows.sh
+  local qt
+  qt="$(bash tools/qt-windows.sh --print-prefix)"
+  cmake --preset windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
+  cmake --build --preset windows -j 2
+}
+
+runtime_dll() {
+  local dir
+  for dir in "${runtime_dirs[@]}"; do
+    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+  done
+  die "the MinGW runtime DLL $1 was not found in ${runtime_dirs[*]}"
+}
+
+# The folder that is installed and zipped: the two programs, the Qt DLLs,
+# the platform and style plugins and the MinGW runtime, stripped.
+do_stage() {
+  local qt
+  qt="$(bash tools/qt-windows.sh --print-prefix)"
+  rm -rf "$build/stage"
+  mkdir -p "$stage/platforms" "$stage/styles"
+  cp "$build/bin/pvesk.exe" "$build/bin/vesk-table.exe" "$stage/"
+  local dll
+  for dll in Qt6Core Qt6Gui Qt6Widgets Qt6UiTools; do
+    cp "$qt/bin/$dll.dll" "$stage/"
+  done
+  cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+  cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    cp "$(runtime_dll "$dll")" "$stage/"
+  done
+  find "$stage" -name '*.exe' -o -name '*.dll' | while read -r file; do
+    "$mingw-strip" --strip-unneeded "$file"
+  done
+  # Every DLL that a program or plugin imports is either Windows' own or here.
+  local missing
+  missing="$(find "$stage" -name '*.exe' -o -name '*.dll' | while read -r file; do
+      "$mingw-objdump" -p "$file" | sed -n 's/^\tDLL Name: //p'
+    done | sort -u | while read -r name; do
+      case "$name" in
+        Qt6*|lib*) [ -f "$stage/$name" ] || echo "$name" ;;
+      esac
+    done)"
+  [ -z "$missing" ] || die "the staged programs need DLLs that are not staged: $missing"
+  log "staged $(find "$stage" -type f | wc -l) files in $stage"
+}
+
+do_package() {
+  command -v makensis >/dev/null || die "makensis is missing (Debian package nsis; tools/setup.sh installs it)"
+  command -v zip >/dev/null || die "zip is missing (tools/setup.sh installs it)"
+  mkdir -p "$dist"
+  local zip="$dist/vesk-$version-windows-x64.zip"
+  local installer="$dist/vesk-$version-windows-x64.exe"
+  rm -f "$zip" "$installer"
+  (cd "$build/stage" && zip -q -9 -r "$zip" VESK)
+
+  # The installer lists exactly the staged files, for installing and removing.
+  local files="$build/stage/files.nsh" dirs rel
+  : >"$files"
+  {
+    echo '!macro VESK_INSTALL_FILES'
+    (cd "$stage" && find . -type d | sort) | while read -r rel; do
+      rel="${rel#./}"; [ "$rel" = "." ] && rel=""
+      echo "  SetOutPath \"\$INSTDIR${rel:+\\${rel//\//\\}}\""
+      (cd "$stage/${rel:-.}" && find . -maxdepth 1 -type f | sort) | while read -r f; do
+        echo "  File \"$stage/${rel:+$rel/}${f#./}\""
+      done
+    done
+    echo '!macroend'
+    echo '!macro VESK_REMOVE_FILES'
+    (cd "$stage" && find . -type f | sort) | while read -r rel; do
+      rel="${rel#./}"
+      echo "  Delete \"\$INSTDIR\\${rel//\//\\}\""
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r rel; do
+      rel="${rel#./}"
+      echo "  RMDir \"\$INSTDIR\\${rel//\//\\}\""
+    done
+    echo '!macroend'
+  } >"$files"
+  local size_kb
+  size_kb="$(du -sk "$stage" | cut -f1)"
+  makensis -V2 -NOCD \
+    -DVERSION="$version" -DOUTFILE="$installer" -DFILES="$files" \
+    -DICON="$repo/resources/icons/pvesk.ico" -DSIZE_KB="$size_kb" \
+    "$repo/resources/windows/vesk.nsi"
+  log "installer: $installer ($(stat -c %s "$installer") bytes)"
+  log "portable zip: $zip ($(stat -c %s "$zip") bytes)"
+}
+
+# Runs one step of the tests, timed, and keeps going; the summary says which
+# failed.
+failed=()
+step() {
+  local name="$1"; shift
+  local started=$SECONDS status=0
+  log "-- $name"
+  "$@" || status=$?
+  if [ "$status" -eq 0 ]; then
+    log "-- $name: passed ($((SECONDS - started)) s)"
+  else
+    log "-- $name: FAILED with status $status ($((SECONDS - started)) s)"
+    failed+=("$name")
+  fi
+}
+
+e2e() {
+  local case status=0
+  for case in window error-ok cancel close nolayout; do
+    VESK_SCREENSHOT="${VESK_SCREENSHOT:-}" \
+      bash tests/windows/pvesk.sh "$case" "$stage/pvesk.exe" "$build/bin/pvesk-nolayout.exe" || status=1
+  done
+  return "$status"
+}
+
+do_test() {
+  # One test at a time: Wine keeps the user's regional settings in the
+  # prefix's registry, rewritten by every program started under another locale.
+  step "CTest under Wine (core, vesk-table, reference check)" ctest --preset windows -j 1
+  # The program without its stored layout runs from the build folder, with
+  # the staged DLLs beside it.
+  cp -n "$stage"/*.dll "$build/bin/" 2>/dev/null || true
+  mkdir -p "$build/bin/platforms" "$build/bin/styles"
+  cp "$stage/platforms/"*.dll "$build/bin/platforms/"
+  cp "$stage/styles/"*.dll "$build/bin/styles/"
+  step "pvesk.exe end to end under Wine" e2e
+  step "installer: silent install, start, silent uninstall" \
+    bash tests/windows/installer.sh "$dist/vesk-$version-windows-x64.exe"
+  if [ "${#failed[@]}" -gt 0 ]; then
+    log "failed: ${failed[*]}"
+    return 1
+  fi
+  log "every Windows test passed"
+}
+
+case "$action" in
+  build) do_build ;;
+  package) do_build; do_stage; do_package ;;
+  test) do_build; do_stage; do_package; do_test ;;
+  *) die "unknown action $action (build, package or test)" ;;
+esac
