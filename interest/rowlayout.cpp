@@ -13,6 +13,15 @@ TRowTexts RowTexts(const TRow& row, const TFormatSettings& settings)
     };
 }
 
+std::string BarText(const TRow& row)
+{
+    std::string bar;
+    bar.reserve(row.marks * kMark.size());
+    for (int mark = 0; mark < row.marks; ++mark)
+        bar += kMark;
+    return bar;
+}
+
 void DrawRow(const TRow& row, const TFormatSettings& settings, const DrawText& draw)
 {
     const TRowPlacement place = PlaceRow(row.year);

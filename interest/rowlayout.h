@@ -53,6 +53,9 @@ struct TRowTexts {
 };
 TRowTexts RowTexts(const TRow& row, const TFormatSettings& settings);
 
+// The bar of a row written out as text: its marks one after the other.
+std::string BarText(const TRow& row);
+
 // Receives one text drawing: the top-left corner of its text box, in pixels
 // from the top-left corner of the window's client area, and the text.
 using DrawText = std::function<void(std::int32_t x, std::int32_t y, std::string_view text)>;

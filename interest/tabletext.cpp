@@ -6,15 +6,6 @@ namespace vesk {
 
 namespace {
 
-std::string Bar(const TRow& row)
-{
-    std::string bar;
-    bar.reserve(row.marks * kMark.size());
-    for (int mark = 0; mark < row.marks; ++mark)
-        bar += kMark;
-    return bar;
-}
-
 // Separators come from the regional settings and may be any character.
 void AppendEscaped(std::string& html, std::string_view text)
 {
@@ -52,7 +43,7 @@ std::string TableAsTabSeparated(std::span<const TRow> rows, const TFormatSetting
     text += '\n';
     for (const TRow& row : rows) {
         const TRowTexts texts = RowTexts(row, settings);
-        text += texts.year + '\t' + texts.interest + '\t' + texts.capital + '\t' + Bar(row) + '\n';
+        text += texts.year + '\t' + texts.interest + '\t' + texts.capital + '\t' + BarText(row) + '\n';
     }
     return text;
 }
@@ -69,7 +60,7 @@ std::string TableAsHtml(std::span<const TRow> rows, const TFormatSettings& setti
         AppendCell(html, "td", texts.year);
         AppendCell(html, "td", texts.interest);
         AppendCell(html, "td", texts.capital);
-        AppendCell(html, "td", Bar(row));
+        AppendCell(html, "td", BarText(row));
         html += "</tr>\n";
     }
     html += "</table>\n</body></html>\n";

@@ -146,8 +146,7 @@ public:
             line_ += '\t';
             line_ += texts.capital;
             line_ += '\t';
-            for (int mark = 0; mark < row.marks; ++mark)
-                line_ += vesk::kMark;
+            line_ += vesk::BarText(row);
             line_ += '\n';
         }
         if (line_.size() >= kFlushSize)
