@@ -2,8 +2,8 @@
 # Sets everything up on a fresh Debian 12 machine and runs every test:
 # the core, the companion tool, the widgets headless, the end-to-end tests in
 # a real X server, the independent reference checks, the core again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run.
-# The Windows build has its own command, tools/windows.sh (see the README).
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, and the
+# Windows build under Wine (tools/windows.sh, see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,8 +46,10 @@ for target in build/fuzz/bin/fuzz-*; do
 done
 rm -rf "$artifacts"
 
-# Not yet a stage of this command: the window program has not yet been built
-# and run against a finished Qt for Windows (tools/windows.sh test does that).
-echo "== Windows: not run here (the window program awaits its first full run under Wine: bash tools/windows.sh test)"
+echo "== Windows: cross-built with MinGW-w64, tested under Wine"
+# Builds Qt for Windows first when its cache is missing or stale
+# (tools/qt-windows.sh says which), then the programs, the installer and the
+# zip, and runs every Windows test.
+bash tools/windows.sh test
 
 echo "All test stages passed."

@@ -6,8 +6,10 @@
 #   pvesk.sh CASE PVESK_EXE [PVESK_NOLAYOUT_EXE]
 #
 #   window     the window "VESK" appears; 1000 / 4 / 3 under German regional
-#              settings draws bars of 20, 21 and 22 marks (with VESK_SCREENSHOT
-#              set, a PNG of the window is saved there)
+#              settings draws bars of 20, 21 and 22 marks, and "Tabelle
+#              kopieren" (Shift+F10) puts the rows on the clipboard in German
+#              separators (with VESK_SCREENSHOT set, a PNG of the window is
+#              saved there)
 #   error-ok   rate 12a: the dialog "pvesk" with its text, OK before Cancel;
 #              Enter is OK and returns to the window; the close box then ends
 #              the program with 0
@@ -23,7 +25,9 @@ source "$(dirname "$0")/../e2e/lib.sh"
 PVESK="$2"
 PVESK_NOLAYOUT="${3:-}"
 WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run.sh"
-TITLE=pvesk  # the program file's name without ".exe"
+# The dialog's title: the program file's name without ".exe".
+title_of() { basename "$1" .exe; }
+TITLE="$(title_of "$PVESK")"
 
 command -v wine >/dev/null 2>&1 || skip "wine is not installed (tools/setup.sh installs it)"
 # Fixed before the harness gives the test a home of its own.
@@ -67,16 +71,44 @@ dialog_copy() {
   clipboard | tr -d '\r'
 }
 
+# Qt's message box copies as lines of dashes around the title, the text and
+# the buttons' captions (with their "&"); exactly the message, an empty line
+# and the two fixed lines, then OK before Cancel.
 expect_dialog_text() {
-  local message="$1" copied
+  local message="$1" copied expected
   copied="$(dialog_copy)" || exit 1
-  for line in "$TITLE" "$message" "Press OK to ignore and risk data corruption." "Press Cancel to kill the program."; do
-    grep -Fxq -- "$line" <<<"$copied" || fail "the dialog lacks the line \"$line\"; it copies as:
-$copied"
-  done
-  grep -Eq '^OK +Cancel' <<<"$copied" || fail "the dialog's buttons are not OK, Cancel:
+  expected="---------------------------
+$TITLE
+---------------------------
+$message
+
+Press OK to ignore and risk data corruption.
+Press Cancel to kill the program.
+---------------------------
+&OK   Cancel
+---------------------------"
+  [ "$(sed 's/ *$//' <<<"$copied")" = "$expected" ] || fail "the dialog does not copy as expected; it copies as:
 $copied"
   e2e_log "dialog \"$TITLE\" shows: $message"
+}
+
+# The table as "Tabelle kopieren" puts it on the clipboard: the header and
+# the three rows of 1000 / 4 / 3 in German separators.
+marks() { printf '#%.0s' $(seq "$1"); }
+TABLE_DE="$(printf 'Jahr\tZinsen\tKapital\tBalken\n1\t40,00\t1.040,00\t%s\n2\t41,60\t1.081,60\t%s\n3\t43,26\t1.124,86\t%s' \
+  "$(marks 20)" "$(marks 21)" "$(marks 22)")"
+
+expect_copied_table() {
+  local before
+  clipboard_mark "@@vesk-e2e-marker@@"
+  before="$(e2e_toplevels)"
+  key shift+F10
+  wait_until 5 e2e_new_toplevel "$before" || fail "Shift+F10 opened no menu"
+  key Return
+  wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "\"Tabelle kopieren\" copied nothing"
+  [ "$(clipboard | tr -d '\r')" = "$TABLE_DE" ] || fail "the table copies as:
+$(clipboard)"
+  e2e_log "the table copied as text in German separators"
 }
 
 e2e_start_x
@@ -89,7 +121,7 @@ case "$E2E_CASE" in
     e2e_log "window VESK is shown"
     press 1000 4 3
     expect_marks "20 21 22" "after 1000 / 4 / 3"
-    expect_number_look 1 150 "d.ddd,dd" capital
+    expect_copied_table
     if [ -n "${VESK_SCREENSHOT:-}" ]; then
       save_png "$VESK_SCREENSHOT"
       e2e_log "screenshot saved to $VESK_SCREENSHOT"
@@ -101,7 +133,7 @@ case "$E2E_CASE" in
     e2e_start_pvesk "$PVESK" de_DE.UTF-8
     press 1000 12a 3
     find_dialog
-    expect_dialog_text '"12a" is an invalid float'
+    expect_dialog_text '"12a" is an invalid float.'
     key Return
     wait_until 10 dialog_gone || fail "the dialog is still open after Enter"
     wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
@@ -124,6 +156,7 @@ case "$E2E_CASE" in
     ;;
   nolayout)
     [ -n "$PVESK_NOLAYOUT" ] || fail "no program without its stored layout was given"
+    TITLE="$(title_of "$PVESK_NOLAYOUT")"
     e2e_launch "$PVESK_NOLAYOUT" de_DE.UTF-8
     find_dialog
     expect_dialog_text "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
