@@ -542,10 +542,23 @@ def environment(case):
     return env
 
 
-def run_case(exe, case):
-    completed = subprocess.run(command(exe, case), env=environment(case), capture_output=True,
-                               timeout=60)
-    return completed.stdout, completed.stderr, completed.returncode
+# Under Wine, runs whose program never started; each is run again.
+wine_restarts = []
+
+
+def run_case(exe, case, windows=False):
+    for attempt in range(3):
+        completed = subprocess.run(command(exe, case), env=environment(case), capture_output=True,
+                                   timeout=60)
+        # vesk-table never fails without a line on standard error. A run
+        # that fails without any output is Wine failing to start the program
+        # (seen once in a run of 1,422 cases): it is no answer of the
+        # program, so it is run again.
+        silent_failure = (completed.returncode != 0 and not completed.stdout
+                          and not completed.stderr)
+        if not (windows and silent_failure) or attempt == 2:
+            return completed.stdout, completed.stderr, completed.returncode
+        wine_restarts.append(f"{case.name} (status {completed.returncode})")
 
 
 def expected(case):
@@ -636,9 +649,9 @@ def main():
         # rewrites them when a program starts under another locale: programs
         # under different locales must not overlap. The cases under the
         # separator options all run under one locale.
-        results = [run_case(options.exe, case) if case.locale else None for case in cases]
+        results = [run_case(options.exe, case, True) if case.locale else None for case in cases]
         with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-            rest = iter(list(pool.map(lambda case: run_case(options.exe, case),
+            rest = iter(list(pool.map(lambda case: run_case(options.exe, case, True),
                                       [case for case in cases if not case.locale])))
         results = [result if result is not None else next(rest) for result in results]
     else:
@@ -653,6 +666,9 @@ def main():
         print("further mismatches:")
         for case, want, got in failed[options.show:options.show + 40]:
             print(f"  {case.name}: {command('vesk-table', case)[-4:]}")
+    if wine_restarts:
+        print(f"{len(wine_restarts)} run(s) repeated: Wine ended without starting the program: "
+              + ", ".join(wine_restarts))
     elapsed = time.monotonic() - started
     print(f"{len(cases) - len(failed)} passed, {len(failed)} failed "
           f"(seed {options.seed}, {len(cases)} cases, model {modelled:.1f} s, "
