@@ -24,10 +24,6 @@ APP="$(basename "$PVESK")"
 
 # Types the three fields from the start-up state (the principal field has the
 # focus, its text selected) and presses "Berechnen" with the keyboard.
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
 # From "Berechnen" back to the principal field, its text selected.
 to_principal() { key Tab Tab; }
 

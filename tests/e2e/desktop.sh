@@ -18,10 +18,6 @@ E2E_CASE="$1"
 source "$(dirname "$0")/lib.sh"
 PVESK="$2"
 
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
 # A KDE colour scheme with the given button and window colours (r,g,b).
 kde_scheme() {
   local button_fg="$1" button_bg="$2" window_fg="$3" window_bg="$4"

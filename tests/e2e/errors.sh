@@ -27,10 +27,6 @@ FIXED_LINES_OK="Press OK to ignore and risk data corruption."
 
 # Types the three fields from the start-up state and presses "Berechnen"
 # with the keyboard.
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
 # Answers OK with Enter and checks that the window is back and active.
 answer_ok() {
   key Return

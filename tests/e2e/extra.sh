@@ -28,9 +28,6 @@ E2E_A11Y=1  # dialog texts are read from the accessibility bus
 source "$(dirname "$0")/lib.sh"
 PVESK="$2"
 
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
 resize_client() {
   timeout 5 xdotool windowsize --sync "$WIN" "$1" "$2" >/dev/null 2>&1
   wait_until 5 client_size_is "$1" "$2" || fail "the client area did not become $1x$2"

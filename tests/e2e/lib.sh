@@ -150,11 +150,13 @@ e2e_find_window() {
 }
 
 # Starts the program and waits for its window "VESK", activated, with the
-# keyboard focus in it. Sets WIN.
+# keyboard focus in it. Sets WIN. A program that is slow to start (under
+# Wine) sets E2E_START_SECONDS.
 e2e_start_pvesk() {
+  local seconds="${E2E_START_SECONDS:-15}"
   e2e_launch "$@"
-  WIN="$(e2e_find_window '^VESK$' 15)"
-  [ -n "$WIN" ] || fail "no visible window named VESK appeared within 15 s"
+  WIN="$(e2e_find_window '^VESK$' "$seconds")"
+  [ -n "$WIN" ] || fail "no visible window named VESK appeared within $seconds s"
   e2e_activate "$WIN"
 }
 
@@ -191,6 +193,12 @@ e2e_expect_running() {
 
 key() { timeout 5 xdotool key --clearmodifiers --delay 30 "$@" || fail "xdotool key $* failed"; }
 typetext() { timeout 10 xdotool type --clearmodifiers --delay 30 -- "$1" || fail "xdotool type failed"; }
+
+# Types PRINCIPAL, RATE and TERM into the three fields from the first one,
+# then presses "Berechnen" with Return.
+press() {
+  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
+}
 
 # Clicks at client coordinates of the main window.
 click_at() {
@@ -295,12 +303,12 @@ save_png() {
   timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "could not save a screenshot to $1"
 }
 
-# Waits for the error dialog titled TITLE (default: the program file's name).
-# Sets DLG.
+# Waits up to SECONDS (default 10) for the error dialog titled TITLE
+# (default: the program file's name). Sets DLG.
 DLG=""
 e2e_find_dialog() {
-  local title="${1:-$(basename "$PVESK_BIN")}"
-  DLG="$(e2e_find_window "^${title}\$" 10)"
+  local title="${1:-$(basename "$PVESK_BIN")}" seconds="${2:-10}"
+  DLG="$(e2e_find_window "^${title}\$" "$seconds")"
   [ -n "$DLG" ] || fail "no dialog titled \"$title\" appeared"
   wait_until 5 e2e_is_active "$DLG" || fail "the dialog did not become active"
 }

@@ -100,10 +100,6 @@ review() {
 }
 spoken_after_any() { [ -n "$(spoken_after "$1")" ]; }
 
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
 e2e_start_x
 orca_start
 mark="$(log_mark)"

@@ -80,16 +80,11 @@ HANDLE OpenForChild(const std::string& path)
 }
 
 // Runs vesk-table with the arguments in an environment of exactly the given
-// variables (and those Windows itself needs to start a process), standard
-// output going to `outPath` (a fresh file by default).
-Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                std::string outPath = {})
+// variables (and those Windows itself needs to start a process), its output
+// going to the two files. Gives its exit status, -1 when it did not run.
+int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+          const std::string& outPath, const std::string& errPath)
 {
-    const bool ownOut = outPath.empty();
-    if (ownOut)
-        outPath = TempPath("out");
-    const std::string errPath = TempPath("err");
-
     std::wstring commandLine = Quoted(Wide(VESK_TABLE_PATH));
     for (const std::string& a : args)
         commandLine += L" " + Quoted(Wide(a));
@@ -107,7 +102,7 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
     }
     block += L'\0';
 
-    Result result;
+    int result = -1;
     const HANDLE out = OpenForChild(outPath);
     const HANDLE err = OpenForChild(errPath);
     STARTUPINFOW startup{};
@@ -123,18 +118,12 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         if (GetExitCodeProcess(process.hProcess, &status))
-            result.status = static_cast<int>(status);
+            result = static_cast<int>(status);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
     CloseHandle(out);
     CloseHandle(err);
-    if (ownOut) {
-        result.out = ReadFile(outPath);
-        DeleteFileW(Wide(outPath).c_str());
-    }
-    result.err = ReadFile(errPath);
-    DeleteFileW(Wide(errPath).c_str());
     return result;
 }
 #else
@@ -148,15 +137,11 @@ std::string TempPath(const char* stem)
 }
 
 // Runs vesk-table with the arguments in an environment of exactly the given
-// variables, standard output going to `outPath` (a fresh file by default).
-Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                std::string outPath = {})
+// variables, its output going to the two files. Gives its exit status, -1
+// when it did not run or did not exit.
+int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+          const std::string& outPath, const std::string& errPath)
 {
-    const bool ownOut = outPath.empty();
-    if (ownOut)
-        outPath = TempPath("out");
-    const std::string errPath = TempPath("err");
-
     std::vector<std::string> argStrings{VESK_TABLE_PATH};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -173,14 +158,30 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
-    Result result;
+    int result = -1;
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
+            result = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+#endif
+
+// Runs vesk-table as Spawn does, standard output going to `outPath` (a fresh
+// file by default, read and removed afterwards).
+Result RunTable(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                std::string outPath = {})
+{
+    const bool ownOut = outPath.empty();
+    if (ownOut)
+        outPath = TempPath("out");
+    const std::string errPath = TempPath("err");
+    Result result;
+    result.status = Spawn(args, env, outPath, errPath);
     if (ownOut) {
         result.out = ReadFile(outPath);
         std::remove(outPath.c_str());
@@ -189,8 +190,6 @@ Result RunTable(const std::vector<std::string>& args, const std::vector<std::str
     std::remove(errPath.c_str());
     return result;
 }
-
-#endif
 
 const std::vector<std::string> kCLocale{"LC_ALL=C"};
 const std::vector<std::string> kGermanLocale{"LC_ALL=de_DE.UTF-8"};

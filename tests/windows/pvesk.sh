@@ -33,6 +33,9 @@ command -v wine >/dev/null 2>&1 || skip "wine is not installed (tools/setup.sh i
 # Fixed before the harness gives the test a home of its own.
 export VESK_WINEPREFIX="${VESK_WINEPREFIX:-$HOME/.cache/vesk/wineprefix}"
 
+# Wine shows its window some seconds after the start.
+E2E_START_SECONDS=60
+
 # Under Wine the user's regional settings follow LC_ALL, LC_MESSAGES or LANG.
 e2e_launch() {
   local bin="$1" locale="${2:-de_DE.UTF-8}"
@@ -42,24 +45,7 @@ e2e_launch() {
   E2E_PIDS+=("$PVESK_PID")
 }
 
-# Wine shows its window some seconds after the start.
-e2e_start_pvesk() {
-  e2e_launch "$@"
-  WIN="$(e2e_find_window '^VESK$' 60)"
-  [ -n "$WIN" ] || fail "no visible window named VESK appeared within 60 s"
-  e2e_activate "$WIN"
-}
-
-press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
-DLG=""
-find_dialog() {
-  DLG="$(e2e_find_window "^$TITLE\$" 20)"
-  [ -n "$DLG" ] || fail "no dialog titled \"$TITLE\" appeared"
-  wait_until 5 e2e_is_active "$DLG" || fail "the dialog did not become active"
-}
+find_dialog() { e2e_find_dialog "$TITLE" 20; }
 dialog_gone() { [ -z "$(timeout 2 xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ]; }
 
 # A Windows message box copies its title, text and buttons on Ctrl+C; Wine
