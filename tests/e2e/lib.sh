@@ -144,9 +144,17 @@ e2e_launch() {
 
 # Finds the first visible window whose name matches the regular expression,
 # waiting up to SECONDS (default 10). Prints its id.
+# A search can end early without a result, when a window it looks at
+# vanishes meanwhile (Wine makes and drops windows while it starts a
+# program): it is tried again until the time is up.
 e2e_find_window() {
-  local pattern="$1" seconds="${2:-10}"
-  timeout "$seconds" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1
+  local pattern="$1" seconds="${2:-10}" found="" deadline
+  deadline=$((SECONDS + seconds))
+  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    found="$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)"
+    [ -n "$found" ] || sleep 0.2
+  done
+  printf '%s\n' "$found" | sed '/^$/d'
 }
 
 # Starts the program and waits for its window "VESK", activated, with the
