@@ -49,11 +49,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y import a11y_bus  # noqa: E402
 
 CALL_SECONDS = 1.0
+# A GetRole may take this long on a loaded machine before the program counts
+# as frozen.
 # After a crash or freeze, the rest of the method's calls are not made: on
 # any object ("method"), or (HOSTILE_AFTER_FAULT=object, to list more of
 # them at the cost of more starts) on that object.
 AFTER_FAULT = os.environ.get("HOSTILE_AFTER_FAULT", "method")
-LIVE_SECONDS = 5.0
+LIVE_SECONDS = 20.0
 FATAL = ("crash", "freeze")
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -425,12 +427,18 @@ class Program:
         if not process_alive(self.pid):
             return "crash"
         ping = Pending(self.bus, self.name, ROOT, ACCESSIBLE, "GetRole", None)
-        if wait_for(ping, LIVE_SECONDS) and ping.error is None:
+        deadline = time.monotonic() + LIVE_SECONDS
+        while time.monotonic() < deadline:
+            if wait_for(ping, 1.0):
+                break
+            if not process_alive(self.pid):
+                return "crash"
+        if ping.done and ping.error is None:
             return "ok"
-        if ping.done and ping.error is not None:
-            time.sleep(0.3)
-        return "ok" if process_alive(self.pid) and ping.done and ping.error is None else (
-            "freeze" if process_alive(self.pid) else "crash")
+        if ping.done:
+            # An error reply to a GetRole: the program has left the bus.
+            time.sleep(0.5)
+        return "freeze" if process_alive(self.pid) else "crash"
 
     def call(self, path, interface, method, args):
         """Makes one call and judges it: (verdict, detail, reply) with verdict
@@ -443,19 +451,25 @@ class Program:
             # answered, the call's answer, if there is one, has come too.
             state = self.alive()
             if state != "ok":
-                return state, f"no answer within {CALL_SECONDS:.0f} s", None
+                return state, self.ending(state, f"no answer within {CALL_SECONDS:.0f} s"), None
             if pending.done:
                 return "slow", f"answered after {pending.seconds:.1f} s", None
-            return "noreply", "never answered (the program went on)", None
+            return "noreply", "never answered, while the program answered a later GetRole", None
         state = self.alive()
         if state != "ok":
-            return state, "answered, then the program stopped answering", None
+            return state, self.ending(state, "answered" if pending.error is None else
+                                      f"answered {Gio.DBusError.get_remote_error(pending.error)}"), None
         if pending.error is not None:
             if Gio.DBusError.get_remote_error(pending.error) in (
                     "org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.ServiceUnknown"):
                 return "crash", pending.error.message, None
             return "error", Gio.DBusError.get_remote_error(pending.error) or pending.error.message, None
         return "ok", "", pending.reply
+
+    def ending(self, state, before):
+        if state == "crash":
+            return f"{before}; the program's process ended"
+        return f"{before}; no answer to a GetRole within {LIVE_SECONDS:.0f} s, the program still running"
 
     def quick(self, path, interface, method, args, seconds=LIVE_SECONDS):
         """A call of the walk itself; its reply unpacked, or None."""
