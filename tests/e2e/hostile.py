@@ -48,15 +48,16 @@ from gi.repository import Gio, GLib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y import a11y_bus  # noqa: E402
 
+# How long a call may take to be answered.
 CALL_SECONDS = 1.0
-# A GetRole may take this long on a loaded machine before the program counts
+# How long a GetRole may take on a loaded machine before the program counts
 # as frozen.
+LIVE_SECONDS = 20.0
+FATAL = ("crash", "freeze")
 # After a crash or freeze, the rest of the method's calls are not made: on
 # any object ("method"), or (HOSTILE_AFTER_FAULT=object, to list more of
 # them at the cost of more starts) on that object.
 AFTER_FAULT = os.environ.get("HOSTILE_AFTER_FAULT", "method")
-LIVE_SECONDS = 20.0
-FATAL = ("crash", "freeze")
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 UINT_MAX = 2**32 - 1
