@@ -4,6 +4,7 @@
 #include <QLatin1String>
 #include <QObject>
 
+#include "accessible/busfilter.h"
 #include "accessible/editaccessible.h"
 #include "accessible/windowaccessible.h"
 #include "app/controls.h"
@@ -28,6 +29,12 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
 
 } // namespace
 
-void InstallAccessibility() { QAccessible::installFactory(AccessibleFactory); }
+void InstallAccessibility()
+{
+    QAccessible::installFactory(AccessibleFactory);
+#ifndef _WIN32
+    FilterAccessibilityBus();
+#endif
+}
 
 } // namespace vesk
