@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -17,7 +18,7 @@
 #include <algorithm>
 
 // Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
-// handles three calls so that no answer of the program's interfaces can make
+// handles these calls so that no answer of the program's interfaces can make
 // them safe. The filter answers or corrects them before the bridge sees
 // them, and hands every other call on to it unchanged:
 //
@@ -36,8 +37,18 @@
 //   than the text it pads it with whatever lies in memory, and near 2^31 it
 //   asks for gigabytes. The filter cuts the length to the text's.
 //
+// - org.freedesktop.DBus.Properties (AtSpiAdaptor::handleMessage) reads the
+//   property's name as the second argument of every call, GetAll (which has
+//   one) included: QList::at past the end, and the program ends. The filter
+//   answers GetAll, and a Get or Set with the wrong number of arguments,
+//   with an error.
+// - Properties.Set of org.a11y.atspi.Application's Id (AtSpiAdaptor::
+//   applicationInterface, SetId) stores the id and sends no reply. The
+//   registry sets it without waiting, but any other client waits for its
+//   time-out. The filter replies once the bridge has stored it.
+//
 // The filter can go, the bridge answering alone again, once a Qt release has
-// all three mended; 6.4.2 has none of them.
+// all of them mended; 6.4.2 has none of them.
 
 namespace vesk {
 
@@ -46,11 +57,13 @@ namespace {
 // The bridge's connection to the accessibility bus (DBusConnection::
 // connectA11yBus in dbusconnection.cpp) and the tree of object paths it
 // serves (QSPI_OBJECT_PATH_ACCESSIBLE, qspi_constant_mappings_p.h): an object
-// is PATH/ID, ID being its QAccessible::Id.
+// is PATH/ID, ID being its QAccessible::Id, the application PATH/root.
 const QString kConnection = QStringLiteral("a11y");
 const QString kPath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
+const QString kApplication = QStringLiteral("org.a11y.atspi.Application");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // One range of AT-SPI's GetBoundedRanges answer, (iisv).
 struct TTextRange {
@@ -113,6 +126,12 @@ public:
         if (!bridge_)
             return false;
         if (message.type() == QDBusMessage::MethodCallMessage) {
+            if (message.interface() == kProperties && !IsPropertyCall(message)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::NotSupported,
+                    QStringLiteral("Only Get and Set of one property at a time, with its interface and name")));
+                return true;
+            }
             if (message.interface() == kText && message.member() == QLatin1String("GetBoundedRanges")) {
                 connection.send(message.createReply(QVariant::fromValue(QList<TTextRange>())));
                 return true;
@@ -121,13 +140,20 @@ public:
                 BoundRange(message);
             else if (message.interface() == kEditableText && message.member() == QLatin1String("InsertText"))
                 BoundInsertion(message);
+            else if (SetsApplicationId(message)) {
+                const bool handled = bridge_->handleMessage(message, connection);
+                if (handled && message.isReplyRequired())
+                    connection.send(message.createReply());
+                return handled;
+            }
         }
         return bridge_->handleMessage(message, connection);
     }
 
 private:
-    // GetRangeExtents(start, end, coordinate type). The bridge answers
-    // "none" for end <= start and reads -1 as the end of the text; otherwise
+    // GetRangeExtents(start, end, coordinate type). The bridge reads an end
+    // of -1 as the end of the text and answers "none" for end <= start;
+    // otherwise
     // it joins the rectangles of start to end, and only 0 to length - 1 have
     // one. Within those rules the same rectangles are joined here, never
     // more than the length + 2 of them.
@@ -137,11 +163,11 @@ private:
         QAccessibleTextInterface* text = TextAt(message.path());
         if (!text || arguments.size() != 3)
             return;
-        const int start = arguments[0].toInt();
-        const int end = arguments[1].toInt();
-        if (end == -1 || end <= start)
-            return;
         const int length = text->characterCount();
+        const int start = arguments[0].toInt();
+        const int end = arguments[1].toInt() == -1 ? length : arguments[1].toInt();
+        if (end <= start)
+            return;
         const int boundedStart = std::clamp(start, -1, length);
         const int boundedEnd = std::max(std::min(end, length), boundedStart + 1);
         arguments[0] = boundedStart;
@@ -149,6 +175,23 @@ private:
         // The message's arguments are shared by every copy of it; its sender
         // and serial, which the reply goes to, stay.
         QDBusMessage(message).setArguments(arguments);
+    }
+
+    // Get(interface, name) or Set(interface, name, value), as the bridge
+    // reads them.
+    static bool IsPropertyCall(const QDBusMessage& message)
+    {
+        const qsizetype count = message.arguments().size();
+        return (message.member() == QLatin1String("Get") && count == 2) ||
+               (message.member() == QLatin1String("Set") && count == 3);
+    }
+
+    static bool SetsApplicationId(const QDBusMessage& message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        return message.interface() == kProperties && message.member() == QLatin1String("Set") &&
+               arguments.size() == 3 && arguments[0].toString() == kApplication &&
+               arguments[1].toString() == QLatin1String("Id");
     }
 
     // InsertText(position, text, length).
