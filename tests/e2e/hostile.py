@@ -111,7 +111,14 @@ KNOWN_QT_FAULTS = [
 ]
 
 
+# HOSTILE_KNOWN_FAULTS=call makes these calls too, to see whether the program
+# stands against them; a freeze is then ended as any other.
+CALL_KNOWN_FAULTS = os.environ.get("HOSTILE_KNOWN_FAULTS") == "call"
+
+
 def known_fault(interface, method, args):
+    if CALL_KNOWN_FAULTS:
+        return None
     for index, fault in enumerate(KNOWN_QT_FAULTS):
         if fault["call"] == (interface, method) and fault["when"](args):
             return index
