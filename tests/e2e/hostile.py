@@ -8,7 +8,8 @@ program still answers.
       the state file STATE (JSON, kept between runs) has not made yet: first
       the calls that leave the window as it was (reading calls, and caret,
       selection and focus moves), then the editing calls, each followed by
-      putting the field's text back. Exits 0 when the walk is done; 3 after a
+      putting the field's text back, last each method once without its
+      arguments and once with text for them. Exits 0 when the walk is done; 3 after a
       call that crashed or froze the program (the caller ends it, starts it
       afresh in the same state and runs the walk again, which goes on after
       that call); 2 on a fault of the walk itself.
@@ -82,7 +83,7 @@ NULL_PATHS = ("", "/", "/org/a11y/atspi/null")
 # Debian's qt6-base 6.4.2. Their calls are never made (a freeze would take a
 # core for good); each skipped call is counted and reported by name.
 def _range_to_int_max(args):
-    return args[1] == INT_MAX and args[0] < INT_MAX
+    return len(args) == 3 and args[1] == INT_MAX and isinstance(args[0], int) and args[0] < INT_MAX
 
 
 KNOWN_QT_FAULTS = [
@@ -596,7 +597,8 @@ def discover(program):
 
 def plan(targets):
     """Every call of the walk, in order: [(part, target index, interface,
-    method, signature, args)], part "read" or "edit"."""
+    method, signature, args)], part "read" or "edit", and "wrongread" or
+    "wrongedit" for calls with wrong arguments."""
     calls, roles = [], set()
     for index, target in enumerate(targets):
         # The first object of each role gets the arguments' mixtures; the
@@ -613,6 +615,10 @@ def plan(targets):
             if interface == PROPERTIES:
                 for signature_args in property_calls(target):
                     calls.append(("read", index) + signature_args)
+                if first_of_role:
+                    for method, signature in (("Get", "ss"), ("Set", "ssv"), ("GetAll", "s")):
+                        calls += [("wrongread", index, PROPERTIES, method, sig, args)
+                                  for sig, args in wrong_arguments(signature)]
                 continue
             if not methods and interface not in METHODS:
                 calls.append(("read", index, interface, "", "", ()))  # reported: nothing known
@@ -629,9 +635,23 @@ def plan(targets):
                     f["call"] == (interface, method) and f["args"] == "any arguments" for f in KNOWN_QT_FAULTS)
                 for args, sig in method_calls(target, interface, method, signature, kinds, mixed):
                     calls.append((part, index, interface, method, sig, args))
-    reads = [c for c in calls if c[0] == "read"]
-    edits = [c for c in calls if c[0] == "edit"]
-    return reads + edits
+                if first_of_role and (interface, method) != (ACTION, "DoAction"):
+                    calls += [("wrong" + part, index, interface, method, sig, args)
+                              for sig, args in wrong_arguments(signature)]
+    # The calls with wrong arguments last: the program that fails one of
+    # them is likely to fail them all, and the others are done by then.
+    parts = ("read", "edit", "wrongread", "wrongedit")
+    return [c for part in parts for c in calls if c[0] == part]
+
+
+def wrong_arguments(signature):
+    """Calls a client can send by mistake, e.g. by hand with gdbus or
+    dbus-send: without the method's arguments, and with text where numbers
+    belong. The walk sends DoAction none of them: the bridge would read "x"
+    as action 0 and act."""
+    if not signature:
+        return []
+    return [("", ()), ("s" * len(signature), ("x",) * len(signature))]
 
 
 def property_calls(target):
@@ -739,6 +759,9 @@ def walk(state_path, app_name, pid):
         method_key = f"{interface}.{method}"
         if AFTER_FAULT == "object":
             method_key += f" on {target.key}"
+        if part.startswith("wrong"):
+            # One such crash tells that the bridge's calls are not checked.
+            method_key = "calls without their arguments or with text for numbers"
         if method_key in state["fatal_methods"]:
             state["after_fault"][method_key] = state["after_fault"].get(method_key, 0) + 1
             continue
@@ -758,7 +781,7 @@ def walk(state_path, app_name, pid):
                 state["fatal_methods"].append(method_key)
                 save_state(state_path, state)
                 return 3
-        if part == "edit" and not restore_text(program, target):
+        if part.endswith("edit") and not restore_text(program, target):
             state["failures"].append({"verdict": "restore", "call": name,
                                       "detail": "the field's text could not be put back"})
             save_state(state_path, state)
@@ -833,7 +856,8 @@ def report(state_path):
         print(f"hostile: known Qt fault, {count} calls not made: {fault['call'][0]}.{fault['call'][1]} "
               f"with {fault['args']} ({fault['where']}: {fault['what']})")
     for method, count in sorted(state["after_fault"].items()):
-        print(f"hostile: {count} further calls of {method} not made after its crash or freeze")
+        print(f"hostile: {count} further {'' if method.startswith('calls') else 'calls of '}{method} "
+              "not made after a crash or freeze of one")
     for failure in state["failures"]:
         print(f"hostile: FAIL {failure['verdict']}: {failure['call']}: {failure['detail']}")
     print("hostile: result: " + ("PASS" if not state["failures"] else f"FAIL, {len(state['failures'])} failures"))

@@ -13,7 +13,8 @@
 #           dialog open: the same, and the dialog
 #
 # Every method of every interface each object offers is called with edge
-# arguments (see hostile.py). A call that crashes or freezes the program is
+# arguments, and once without its arguments and once with text for them (see
+# hostile.py). A call that crashes or freezes the program is
 # named, the program is started afresh in the same state and the walk goes
 # on after that call. At the end the objects' actions are done: SetFocus on
 # all, then the presses that change the window (the dialog's OK,
