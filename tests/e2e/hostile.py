@@ -8,8 +8,9 @@ program still answers.
       the state file STATE (JSON, kept between runs) has not made yet: first
       the calls that leave the window as it was (reading calls, and caret,
       selection and focus moves), then the editing calls, each followed by
-      putting the field's text back, last each method once without its
-      arguments and once with text for them. Exits 0 when the walk is done; 3 after a
+      putting the field's text back, then the methods of the interfaces an
+      object does not offer, last each method once without its arguments
+      and once with text for them. Exits 0 when the walk is done; 3 after a
       call that crashed or froze the program (the caller ends it, starts it
       afresh in the same state and runs the walk again, which goes on after
       that call); 2 on a fault of the walk itself.
@@ -597,8 +598,9 @@ def discover(program):
 
 def plan(targets):
     """Every call of the walk, in order: [(part, target index, interface,
-    method, signature, args)], part "read" or "edit", and "wrongread" or
-    "wrongedit" for calls with wrong arguments."""
+    method, signature, args)], part "read" or "edit", "foreign" for
+    interfaces the object does not offer, and "wrongread" or "wrongedit"
+    for calls with wrong arguments."""
     calls, roles = [], set()
     for index, target in enumerate(targets):
         # The first object of each role gets the arguments' mixtures; the
@@ -638,9 +640,22 @@ def plan(targets):
                 if first_of_role and (interface, method) != (ACTION, "DoAction"):
                     calls += [("wrong" + part, index, interface, method, sig, args)
                               for sig, args in wrong_arguments(signature)]
+        # Any client may call an interface the object does not offer (a
+        # table's on a cell, an editable text's on a label): each argument's
+        # edges alone, on the first object of each role. DoAction is left
+        # out: where an object has actions, its index 0 would act.
+        if first_of_role:
+            for interface, methods in METHODS.items():
+                if interface in offered:
+                    continue
+                for method, (signature, kinds) in methods.items():
+                    if (interface, method) == (ACTION, "DoAction"):
+                        continue
+                    for args, sig in method_calls(target, interface, method, signature, kinds, False):
+                        calls.append(("foreign", index, interface, method, sig, args))
     # The calls with wrong arguments last: the program that fails one of
     # them is likely to fail them all, and the others are done by then.
-    parts = ("read", "edit", "wrongread", "wrongedit")
+    parts = ("read", "edit", "foreign", "wrongread", "wrongedit")
     return [c for part in parts for c in calls if c[0] == part]
 
 
@@ -762,6 +777,8 @@ def walk(state_path, app_name, pid):
         if part.startswith("wrong"):
             # One such crash tells that the bridge's calls are not checked.
             method_key = "calls without their arguments or with text for numbers"
+        elif part == "foreign":
+            method_key = f"calls of {interface} on objects that do not offer it"
         if method_key in state["fatal_methods"]:
             state["after_fault"][method_key] = state["after_fault"].get(method_key, 0) + 1
             continue
