@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
 
 // Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
 // handles these calls so that no answer of the program's interfaces can make
