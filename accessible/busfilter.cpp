@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
 
 // Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
 // handles these calls so that no answer of the program's interfaces can make
@@ -42,6 +43,15 @@
 //   one) included: QList::at past the end, and the program ends. The filter
 //   answers GetAll, and a Get or Set with the wrong number of arguments,
 //   with an error.
+// - Table calls (AtSpiAdaptor::tableInterface) are taken by an object with
+//   only a table cell's interface, such as every cell of the table, and then
+//   use its table interface, which it has not: the program ends.
+//   EditableText calls (AtSpiAdaptor::editableTextInterface) are taken by
+//   any object, and for one without an editable text the bridge edits its
+//   value itself (replaceTextFallback), with QString::insert at the
+//   client's offset: 2^31 - 1 asks for gigabytes of spaces. The filter
+//   answers both, for an object that does not offer the interface, with an
+//   error.
 // - Properties.Set of org.a11y.atspi.Application's Id (AtSpiAdaptor::
 //   applicationInterface, SetId) stores the id and sends no reply. The
 //   registry sets it without waiting, but any other client waits for its
@@ -63,6 +73,7 @@ const QString kPath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
 const QString kApplication = QStringLiteral("org.a11y.atspi.Application");
+const QString kTable = QStringLiteral("org.a11y.atspi.Table");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // One range of AT-SPI's GetBoundedRanges answer, (iisv).
@@ -99,9 +110,12 @@ namespace vesk {
 
 namespace {
 
-// The text interface of the object at `path`, if it has one.
-QAccessibleTextInterface* TextAt(const QString& path)
+// The object at `path`, found as the bridge finds it
+// (AtSpiAdaptor::interfaceFromPath). Null where there is none.
+QAccessibleInterface* ObjectAt(const QString& path)
 {
+    if (path == kPath + QLatin1String("/root"))
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
     if (!path.startsWith(kPath + u'/'))
         return nullptr;
     bool isNumber = false;
@@ -109,7 +123,29 @@ QAccessibleTextInterface* TextAt(const QString& path)
     if (!isNumber)
         return nullptr;
     QAccessibleInterface* accessible = QAccessible::accessibleInterface(id);
-    return accessible && accessible->isValid() ? accessible->textInterface() : nullptr;
+    return accessible && accessible->isValid() ? accessible : nullptr;
+}
+
+// The text interface of the object at `path`, if it has one.
+QAccessibleTextInterface* TextAt(const QString& path)
+{
+    QAccessibleInterface* accessible = ObjectAt(path);
+    return accessible ? accessible->textInterface() : nullptr;
+}
+
+// Whether the object at `path` offers what a call of `interface` needs. The
+// bridge takes a table call to an object with only a table cell's interface,
+// and an editable-text call to any object at all.
+bool Offers(const QString& path, const QString& interface)
+{
+    QAccessibleInterface* accessible = ObjectAt(path);
+    if (!accessible)
+        return true;  // the bridge answers for no object itself
+    if (interface == kTable)
+        return accessible->tableInterface() != nullptr;
+    if (interface == kEditableText)
+        return accessible->editableTextInterface() != nullptr && accessible->textInterface() != nullptr;
+    return true;
 }
 
 class TBusFilter final : public QDBusVirtualObject {
@@ -130,6 +166,16 @@ public:
                 connection.send(message.createErrorReply(
                     QDBusError::NotSupported,
                     QStringLiteral("Only Get and Set of one property at a time, with its interface and name")));
+                return true;
+            }
+            // A property call is one of the interface it names.
+            const QString interface = message.interface() == kProperties
+                                          ? message.arguments().at(0).toString()
+                                          : message.interface();
+            if (!Offers(message.path(), interface)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::UnknownInterface,
+                    QStringLiteral("The object does not offer %1").arg(interface)));
                 return true;
             }
             if (message.interface() == kText && message.member() == QLatin1String("GetBoundedRanges")) {
