@@ -9,11 +9,13 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdint>
@@ -52,6 +54,15 @@
 //   client's offset: 2^31 - 1 asks for gigabytes of spaces. The filter
 //   answers both, for an object that does not offer the interface, with an
 //   error.
+// - Table.GetRowColumnExtentsAtIndex (AtSpiAdaptor::tableInterface) answers
+//   "found" for whatever cell the table hands back, so an index outside the
+//   table would be found as the no-cell in row -1. The filter answers it as
+//   the bridge answers for a table without columns: not found.
+// - Every method (AtSpiAdaptor::handleMessage and the handlers it calls)
+//   reads its arguments by their place, message.arguments().at(N), without
+//   counting them: a call with one too few ends the program. The filter
+//   answers such a call with an error, counting the arguments each method
+//   takes in the bridge's own description of the object (its introspection).
 // - Properties.Set of org.a11y.atspi.Application's Id (AtSpiAdaptor::
 //   applicationInterface, SetId) stores the id and sends no reply. The
 //   registry sets it without waiting, but any other client waits for its
@@ -74,6 +85,7 @@ const QString kText = QStringLiteral("org.a11y.atspi.Text");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
 const QString kApplication = QStringLiteral("org.a11y.atspi.Application");
 const QString kTable = QStringLiteral("org.a11y.atspi.Table");
+const QString kAtspi = QStringLiteral("org.a11y.atspi.");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // One range of AT-SPI's GetBoundedRanges answer, (iisv).
@@ -172,6 +184,12 @@ public:
             const QString interface = message.interface() == kProperties
                                           ? message.arguments().at(0).toString()
                                           : message.interface();
+            if (interface.startsWith(kAtspi) && TooFewArguments(message, interface)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::InvalidArgs,
+                    QStringLiteral("%1.%2 takes more arguments").arg(message.interface(), message.member())));
+                return true;
+            }
             if (!Offers(message.path(), interface)) {
                 connection.send(message.createErrorReply(
                     QDBusError::UnknownInterface,
@@ -180,6 +198,11 @@ public:
             }
             if (message.interface() == kText && message.member() == QLatin1String("GetBoundedRanges")) {
                 connection.send(message.createReply(QVariant::fromValue(QList<TTextRange>())));
+                return true;
+            }
+            if (message.interface() == kTable && message.member() == QLatin1String("GetRowColumnExtentsAtIndex") &&
+                !IsCellIndex(message)) {
+                connection.send(message.createReply(QList<QVariant>{false, -1, -1, -1, -1, false}));
                 return true;
             }
             if (message.interface() == kText && message.member() == QLatin1String("GetRangeExtents"))
@@ -197,6 +220,52 @@ public:
     }
 
 private:
+    // Whether a call of an interface of the bridge's brings fewer arguments
+    // than its method takes, or names an interface the object does not
+    // offer; read from the bridge's own description of the object
+    // (AtSpiAdaptor::introspect). The bridge reads each argument by its
+    // place (message.arguments().at(N)): one too few, and the program ends.
+    bool TooFewArguments(const QDBusMessage& message, const QString& interface)
+    {
+        const QString description = bridge_->introspect(message.path());
+        if (!description.contains(QStringLiteral("<interface name=\"%1\"").arg(interface)))
+            return false;  // Offers() and the bridge answer for it
+        if (!arguments_.contains(interface))
+            ReadArguments(description);
+        if (message.interface() == kProperties)
+            return false;  // IsPropertyCall() has counted them
+        return message.arguments().size() < arguments_.value(interface).value(message.member(), 0);
+    }
+
+    // Counts the arguments of every method the description names, by
+    // interface and method, for the interfaces not counted yet.
+    void ReadArguments(const QString& description)
+    {
+        QXmlStreamReader reader(QStringLiteral("<node>") + description + QStringLiteral("</node>"));
+        QString interface;
+        QString method;
+        bool counted = false;  // the interface's methods are counted already
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == QLatin1String("interface")) {
+                interface = attributes.value(QLatin1String("name")).toString();
+                counted = arguments_.contains(interface);
+                method.clear();
+                arguments_[interface];
+            } else if (counted) {
+                continue;
+            } else if (reader.name() == QLatin1String("method")) {
+                method = attributes.value(QLatin1String("name")).toString();
+                arguments_[interface][method];
+            } else if (reader.name() == QLatin1String("arg") &&
+                       attributes.value(QLatin1String("direction")) != QLatin1String("out") && !method.isEmpty()) {
+                ++arguments_[interface][method];
+            }
+        }
+    }
+
     // GetRangeExtents(start, end, coordinate type). The bridge reads an end
     // of -1 as the end of the text and answers "none" for end <= start;
     // otherwise
@@ -223,13 +292,26 @@ private:
         QDBusMessage(message).setArguments(arguments);
     }
 
+    // GetRowColumnExtentsAtIndex(index): whether the index names a cell of
+    // the table. The bridge answers "found" for whatever cellAt() gives,
+    // the table's no-cell included.
+    static bool IsCellIndex(const QDBusMessage& message)
+    {
+        QAccessibleInterface* accessible = ObjectAt(message.path());
+        QAccessibleTableInterface* table = accessible ? accessible->tableInterface() : nullptr;
+        if (!table || message.arguments().size() != 1)
+            return true;
+        const qint64 index = message.arguments()[0].toInt();
+        return index >= 0 && index < qint64{table->rowCount()} * table->columnCount();
+    }
+
     // Get(interface, name) or Set(interface, name, value), as the bridge
     // reads them.
     static bool IsPropertyCall(const QDBusMessage& message)
     {
         const qsizetype count = message.arguments().size();
-        return (message.member() == QLatin1String("Get") && count == 2) ||
-               (message.member() == QLatin1String("Set") && count == 3);
+        return (message.member() == QLatin1String("Get") && count >= 2) ||
+               (message.member() == QLatin1String("Set") && count >= 3);
     }
 
     static bool SetsApplicationId(const QDBusMessage& message)
@@ -252,6 +334,8 @@ private:
     }
 
     QPointer<QDBusVirtualObject> bridge_;
+    // The number of arguments of each of the bridge's methods, by interface.
+    QHash<QString, QHash<QString, int>> arguments_;
 };
 
 // Swaps the filter in where the bridge serves its objects. False while the
