@@ -79,10 +79,11 @@ ROOT = "/org/a11y/atspi/accessible/root"
 NULL_PATHS = ("", "/", "/org/a11y/atspi/null")
 
 
-# Faults in Qt's own accessibility bridge that no answer of the program can
-# keep from harm, found in src/gui/accessible/linux/atspiadaptor.cpp of
-# Debian's qt6-base 6.4.2. Their calls are never made (a freeze would take a
-# core for good); each skipped call is counted and reported by name.
+# Faults in Qt's own accessibility bridge that no answer of the program's
+# accessible interfaces can keep from harm, found in
+# src/gui/accessible/linux/atspiadaptor.cpp of Debian's qt6-base 6.4.2. The
+# program's bus filter (accessible/busfilter.h) answers these calls in the
+# bridge's place, so they are made like every other call and must hold.
 def _range_to_int_max(args):
     return len(args) == 3 and args[1] == INT_MAX and isinstance(args[0], int) and args[0] < INT_MAX
 
@@ -113,9 +114,10 @@ KNOWN_QT_FAULTS = [
 ]
 
 
-# HOSTILE_KNOWN_FAULTS=call makes these calls too, to see whether the program
-# stands against them; a freeze is then ended as any other.
-CALL_KNOWN_FAULTS = os.environ.get("HOSTILE_KNOWN_FAULTS") == "call"
+# HOSTILE_KNOWN_FAULTS=skip leaves them out, each skipped call counted and
+# reported by name: for a program without the bus filter, where a freeze
+# would take a core for good.
+CALL_KNOWN_FAULTS = os.environ.get("HOSTILE_KNOWN_FAULTS") != "skip"
 
 
 def known_fault(interface, method, args):

@@ -20,7 +20,8 @@
 # all, then the presses that change the window (the dialog's OK,
 # "Berechnen"), and last "Close", which must end the program with exit
 # status 0. The test fails when any call failed; it prints the interfaces
-# seen, the number of calls and the known Qt faults it did not call.
+# seen, the number of calls and how often it made a call that Qt's bridge
+# alone would not survive (answered by the program's bus filter).
 E2E_CASE="$1"
 E2E_A11Y=1
 source "$(dirname "$0")/lib.sh"
