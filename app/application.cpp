@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include <QCloseEvent>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/errordialog.h"
+#include "app/lazyicon.h"
 #include "app/placement.h"
 #include "app/shownmessage.h"
 #include "errors/errortext.h"
@@ -73,13 +74,16 @@ void TApplication::Initialize()
 {
     setDesktopFileName(QStringLiteral("pvesk"));
 
-    // The application icon in every size the resources carry.
-    QIcon icon;
-    const QDir images(QStringLiteral(":/icons"), QStringLiteral("pvesk-*.png"));
-    for (const QString& name : images.entryList())
-        icon.addFile(images.filePath(name));
-    if (!icon.isNull())
-        setWindowIcon(icon);
+    // The application icon in every size the resources carry. Its images
+    // are read when a window shows the icon, not here.
+    QList<std::pair<QSize, QString>> images;
+    for (const int size : {VESK_ICON_SIZES}) {
+        const QString file = QStringLiteral(":/icons/pvesk-%1.png").arg(size);
+        if (QFile::exists(file))
+            images.append({QSize(size, size), file});
+    }
+    if (!images.isEmpty())
+        setWindowIcon(LazyImageIcon(std::move(images)));
 
     initialized_ = true;
 }
