@@ -1,6 +1,7 @@
 #include "app/lazyicon.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
@@ -8,16 +9,29 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 int Area(const QSize& size) { return size.width() * size.height(); }
 
+// The images read since the event loop last ran. Qt asks for every size of
+// a window's icon twice as the window is made (X11: once for the native
+// window, once for the widget); the second time finds them here. They go as
+// soon as the event loop runs again.
+struct TRecentImages {
+    QHash<QString, QPixmap> pixmaps;
+    bool dropScheduled = false;
+};
+
 class TLazyImageIconEngine : public QIconEngine {
 public:
-    explicit TLazyImageIconEngine(QList<std::pair<QSize, QString>> images) : images_(std::move(images))
+    explicit TLazyImageIconEngine(QList<std::pair<QSize, QString>> images,
+                                  std::shared_ptr<TRecentImages> recent = std::make_shared<TRecentImages>())
+        : images_(std::move(images)), recent_(std::move(recent))
     {
         std::sort(images_.begin(), images_.end(),
                   [](const auto& a, const auto& b) { return Area(a.first) < Area(b.first); });
@@ -28,8 +42,7 @@ public:
         const auto* image = BestMatch(size);
         if (!image)
             return {};
-        QImageReader reader(image->second);
-        QPixmap pixmap = QPixmap::fromImage(reader.read());
+        QPixmap pixmap = Read(image->second);
         if (pixmap.isNull())
             return pixmap;
         const QSize fitted = Fitted(pixmap.size(), size);
@@ -69,11 +82,32 @@ public:
         return sizes;
     }
 
-    QIconEngine* clone() const override { return new TLazyImageIconEngine(images_); }
+    QIconEngine* clone() const override { return new TLazyImageIconEngine(images_, recent_); }
     QString key() const override { return QStringLiteral("TLazyImageIconEngine"); }
     bool isNull() override { return images_.isEmpty(); }
 
 private:
+    QPixmap Read(const QString& file)
+    {
+        if (const auto found = recent_->pixmaps.constFind(file); found != recent_->pixmaps.constEnd())
+            return *found;
+        QImageReader reader(file);
+        const QPixmap pixmap = QPixmap::fromImage(reader.read());
+        if (!pixmap.isNull() && QCoreApplication::instance()) {
+            recent_->pixmaps.insert(file, pixmap);
+            if (!recent_->dropScheduled) {
+                recent_->dropScheduled = true;
+                QTimer::singleShot(0, QCoreApplication::instance(), [recent = std::weak_ptr(recent_)] {
+                    if (const auto images = recent.lock()) {
+                        images->pixmaps.clear();
+                        images->dropScheduled = false;
+                    }
+                });
+            }
+        }
+        return pixmap;
+    }
+
     // The smallest image at least as large as `size`, or else the largest.
     const std::pair<QSize, QString>* BestMatch(const QSize& size) const
     {
@@ -94,6 +128,7 @@ private:
     }
 
     QList<std::pair<QSize, QString>> images_;
+    std::shared_ptr<TRecentImages> recent_;
 };
 
 } // namespace
