@@ -36,11 +36,12 @@ round_order() {
   if (( $1 % 2 )); then echo "${programs[0]} ${programs[1]}"; else echo "${programs[1]} ${programs[0]}"; fi
 }
 
-# One start, exec to viewable, in microseconds.
+# One start, exec to viewable, in microseconds; the processor time it used
+# goes to the file $2.
 timed_start() {
   local t0 t1
   t0="$(date +%s%N)"
-  "$here/show-and-quit.sh" "$bin/$1" || return 1
+  CPU_OUT="$2" "$here/show-and-quit.sh" "$bin/$1" || return 1
   t1="$(date +%s%N)"
   echo $(( (t1 - t0) / 1000 ))
 }
@@ -49,13 +50,13 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 mean_sd() { awk '{s+=$1; q+=$1*$1} END {m=s/NR; v=q/NR-m*m; printf "%.1f %.1f", m, (v > 0 ? sqrt(v) : 0)}'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A times
-for program in "${programs[@]}"; do times[$program]="$(mktemp)"; done
+declare -A times cpu
+for program in "${programs[@]}"; do times[$program]="$(mktemp)"; cpu[$program]="$(mktemp)"; done
 for i in $(seq "$warmup"); do
-  for program in $(round_order "$i"); do timed_start "$program" >/dev/null; done
+  for program in $(round_order "$i"); do timed_start "$program" /dev/null >/dev/null; done
 done
 for i in $(seq "$time_runs"); do
-  for program in $(round_order "$i"); do timed_start "$program" >>"${times[$program]}"; done
+  for program in $(round_order "$i"); do timed_start "$program" "${cpu[$program]}" >>"${times[$program]}"; done
 done
 
 echo "start-up, exec to viewable window, $time_runs alternating starts each (ms):"
@@ -68,6 +69,16 @@ for program in "${programs[@]}"; do
 done
 awk -v a="${tmed[pvesk]}" -v b="${tmed[vesk-bare-window]}" -v c="${tmean[pvesk]}" -v d="${tmean[vesk-bare-window]}" \
   'BEGIN {printf "  pvesk / bare:      median %.3fx   mean %.3fx\n", a / b, c / d}'
+# Processor time until viewable: what the program itself spent, which a busy
+# machine changes far less than the time on the clock.
+echo "processor time until viewable, same starts (ms):"
+declare -A cmed
+for program in "${programs[@]}"; do
+  cmed[$program]="$(awk '{print $1 / 1000}' "${cpu[$program]}" | median)"
+  printf '  %-18s median %7.1f\n' "$program" "${cmed[$program]}"
+  rm -f "${cpu[$program]}"
+done
+awk -v a="${cmed[pvesk]}" -v b="${cmed[vesk-bare-window]}" 'BEGIN {printf "  pvesk / bare:      median %.3fx\n", a / b}'
 
 echo
 echo "resident memory, median of $runs alternating starts each (kB), ${SETTLE:-1} s after the window is mapped:"
