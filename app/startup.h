@@ -36,14 +36,14 @@ inline constexpr int kExitStartUpFailed = 217;
 struct TStartUp {
     // The separators of every number text; when unset, the user's regional
     // separators.
-    std::optional<TFormatSettings> formatSettings;
+    std::optional<TFormatSettings> formatSettings{};
     // Step 3, e.g. the accessible interfaces' factory, which must be in place
     // before the first widget exists.
-    std::function<void()> beforeForms;
+    std::function<void()> beforeForms{};
     // Step 6.
-    std::function<void()> createForms;
+    std::function<void()> createForms{};
     // Step 7; when unset, Application->Run().
-    std::function<int()> run;
+    std::function<int()> run{};
 };
 
 // Runs the steps above with the process's arguments and returns the exit
