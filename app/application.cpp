@@ -1,18 +1,18 @@
 #include "app/application.h"
 
 #include <QCloseEvent>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "app/errordialog.h"
+#include "app/lazyicon.h"
 #include "app/placement.h"
 #include "app/shownmessage.h"
 #include "errors/errortext.h"
@@ -24,14 +24,14 @@ TApplication* Application = nullptr;
 namespace {
 
 // Ends the process at once, from wherever the call comes (inside a handler,
-// inside the dialog's nested event loop). Output already written is flushed,
-// but no destructor runs: tearing down Qt's global objects while the
-// application object and a nested event loop are still on the stack is not
-// safe, and the windows go with the process anyway.
+// inside the dialog's nested event loop). Output already written is flushed:
+// C's buffers, and with them the C++ streams, which write through to C's as
+// long as they are synchronised with it (the default). No destructor runs:
+// tearing down Qt's global objects while the application object and a
+// nested event loop are still on the stack is not safe, and the windows go
+// with the process anyway.
 [[noreturn]] void EndProcessAtOnce(int exitStatus)
 {
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(exitStatus);
 }
@@ -73,13 +73,16 @@ void TApplication::Initialize()
 {
     setDesktopFileName(QStringLiteral("pvesk"));
 
-    // The application icon in every size the resources carry.
-    QIcon icon;
-    const QDir images(QStringLiteral(":/icons"), QStringLiteral("pvesk-*.png"));
-    for (const QString& name : images.entryList())
-        icon.addFile(images.filePath(name));
-    if (!icon.isNull())
-        setWindowIcon(icon);
+    // The application icon in every size the resources carry. Its images
+    // are read when a window shows the icon, not here.
+    QList<std::pair<QSize, QString>> images;
+    for (const int size : {VESK_ICON_SIZES}) {
+        const QString file = QStringLiteral(":/icons/pvesk-%1.png").arg(size);
+        if (QFile::exists(file))
+            images.append({QSize(size, size), file});
+    }
+    if (!images.isEmpty())
+        setWindowIcon(LazyImageIcon(std::move(images)));
 
     initialized_ = true;
 }
@@ -100,10 +103,22 @@ void TApplication::AdoptForm(QWidget* form)
 int TApplication::Run()
 {
     if (mainForm_ && !terminated_) {
+        // Qt 6.4 on X11 hands a new window's icon to the window system twice:
+        // when the native window is made (QXcbWindow::create, with the
+        // application's icon) and again right after (QWidgetPrivate::create,
+        // setWindowIcon_sys), each time every size converted and sent, 1.4 MB
+        // for the six sizes. The main window is therefore made while the
+        // application has no icon; the icon then reaches it once, before it is
+        // mapped. Can go when Qt sends the icon once.
+        const QIcon icon = windowIcon();
+        if (!icon.isNull())
+            setWindowIcon(QIcon());
         mainForm_->setWindowState(mainForm_->windowState()
                                   & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         KeepFrameOnScreen(mainForm_);
         mainForm_->show();
+        if (!icon.isNull())
+            setWindowIcon(icon);
         mainForm_->raise();
         mainForm_->activateWindow();
     }

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/formloader.h"
+#include "app/startup.h"
 #include "bare_controls.h"
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
@@ -188,17 +188,18 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    TApplication app(argc, argv, vesk::TFormatSettings{",", "."});
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(fVesk, Application->DefaultFormatSettings());
-    fVesk->show();
-    QApplication::processEvents();
-    fVesk->e_gk->setText(kPrincipal);
-    fVesk->e_zs->setText(kRate);
-    fVesk->e_lz->setText(kTerm);
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vesk::RunApplication(argc, argv, {
+        .formatSettings = vesk::TFormatSettings{",", "."},
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        .run = [] {
+            fVesk->show();
+            QApplication::processEvents();
+            fVesk->e_gk->setText(kPrincipal);
+            fVesk->e_zs->setText(kRate);
+            fVesk->e_lz->setText(kTerm);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            return 0;
+        },
+    });
 }

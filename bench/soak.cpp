@@ -20,8 +20,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/formloader.h"
-#include "interest/checkedfloat.h"
+#include "app/startup.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -66,6 +65,41 @@ void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, cons
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// The presses, good and failing in turn; counts the failing presses whose
+// dialog was answered and those that showed none.
+void Presses(long presses, long& dialogs, long& missed)
+{
+    std::printf("%8s %14s %10s\n", "presses", "heap_in_use_B", "rss_KiB");
+    for (long n = 1; n <= presses; ++n) {
+        const Press& press = kPresses[static_cast<std::size_t>(n - 1) % std::size(kPresses)];
+        fVesk->e_gk->setText(press.principal);
+        fVesk->e_zs->setText(press.rate);
+        fVesk->e_lz->setText(press.term);
+        bool answered = false;
+        if (press.fails) {
+            // Runs inside the dialog's own event loop.
+            QTimer::singleShot(0, [&answered] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    box->defaultButton()->click();
+                    answered = true;
+                }
+            });
+        }
+        fVesk->b_berechnen->click();
+        QApplication::processEvents(); // the repaint, and a timer left over
+        if (press.fails)
+            ++(answered ? dialogs : missed);
+        if (n % 1000 == 0 || n == presses) {
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("%8ld %14zu %10ld\n", n, heap.uordblks + heap.hblkhd, ResidentKiB());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("error dialogs answered: %ld, failing presses without a dialog: %ld\n", dialogs,
+                missed);
+    fVesk->close();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -75,46 +109,16 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     qInstallMessageHandler(DropPlatformNotices);
-    vesk::PutFloatingPointRulesInForce();
-    TApplication app(argc, argv, vesk::TFormatSettings{",", "."});
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(fVesk, Application->DefaultFormatSettings());
-
     long dialogs = 0;
     long missed = 0;
-    // The presses run from inside the event loop, as a user's clicks do.
-    QTimer::singleShot(0, [&] {
-        std::printf("%8s %14s %10s\n", "presses", "heap_in_use_B", "rss_KiB");
-        for (long n = 1; n <= presses; ++n) {
-            const Press& press = kPresses[static_cast<std::size_t>(n - 1) % std::size(kPresses)];
-            fVesk->e_gk->setText(press.principal);
-            fVesk->e_zs->setText(press.rate);
-            fVesk->e_lz->setText(press.term);
-            bool answered = false;
-            if (press.fails) {
-                // Runs inside the dialog's own event loop.
-                QTimer::singleShot(0, [&answered] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                        box->defaultButton()->click();
-                        answered = true;
-                    }
-                });
-            }
-            fVesk->b_berechnen->click();
-            QApplication::processEvents(); // the repaint, and a timer left over
-            if (press.fails)
-                ++(answered ? dialogs : missed);
-            if (n % 1000 == 0 || n == presses) {
-                const struct mallinfo2 heap = mallinfo2();
-                std::printf("%8ld %14zu %10ld\n", n, heap.uordblks + heap.hblkhd, ResidentKiB());
-                std::fflush(stdout);
-            }
-        }
-        std::printf("error dialogs answered: %ld, failing presses without a dialog: %ld\n", dialogs,
-                    missed);
-        fVesk->close();
+    return vesk::RunApplication(argc, argv, {
+        .formatSettings = vesk::TFormatSettings{",", "."},
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        .run = [&] {
+            // The presses run from inside the event loop, as a user's clicks do.
+            QTimer::singleShot(0, [&] { Presses(presses, dialogs, missed); });
+            Application->Run();
+            return missed == 0 ? 0 : 1;
+        },
     });
-    Application->Run();
-    return missed == 0 ? 0 : 1;
 }

@@ -50,6 +50,14 @@ constexpr int kBigStep = 306;
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// The conversion of a text with one-byte separators runs as one function:
+// the steps marked VESK_INLINE are inlined into StrToFloat whatever the
+// optimisation level (the program is built at -O2, which would leave the
+// computation a call), so that the scanned number lives in registers, not
+// in memory. Only the rare paths (other separators, mantissas past 2^53,
+// the errors) stay calls.
+#define VESK_INLINE [[gnu::always_inline]] inline
+
 // What the scan found: the separator checks, the trimming and the reading of
 // the number. Positions index the original text; the decimal separator's
 // bytes stand for the point that the scan makes of them.
@@ -65,7 +73,7 @@ struct ScannedNumber {
 
 // Reads the digits at `i`, up to `end` or the point at `stop`, into the
 // number's integer and returns where they end.
-std::size_t ScanDigits(std::string_view text, std::size_t i, std::size_t end, std::size_t stop,
+VESK_INLINE std::size_t ScanDigits(std::string_view text, std::size_t i, std::size_t end, std::size_t stop,
                        ScannedNumber& number)
 {
     if (stop < end) // only a separator that starts with a digit needs this
@@ -84,7 +92,7 @@ std::size_t ScanDigits(std::string_view text, std::size_t i, std::size_t end, st
 // up to `end`. `pointLength(i)` is the length of the point at i, or 0 when
 // there is none. Refuses a text that does not begin with a number.
 template <class PointLength>
-std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, std::size_t pointAt,
+VESK_INLINE std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, std::size_t pointAt,
                        PointLength pointLength, ScannedNumber& number)
 {
     // A separator may itself be a sign or a digit; where it stands, it is
@@ -172,7 +180,7 @@ std::size_t ScanNumber(std::string_view text, std::size_t i, std::size_t end, st
 // sign, "e", "E" or a code up to 32): the number is read first, right after
 // the leading blanks, and the separator checks then only need to look at
 // what follows it. The outcome is the same as with the checks first.
-ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool pointIsForeign,
+VESK_INLINE ScannedNumber ScanOneByteSeparators(std::string_view text, char decimal, bool pointIsForeign,
                                     bool thousandRefuses, char thousand)
 {
     const std::size_t size = text.size();
@@ -214,7 +222,7 @@ constexpr std::array<bool, 256> kNumberBytes = [] {
 
 bool CanBePartOfANumber(char c) { return kNumberBytes[static_cast<unsigned char>(c)]; }
 
-ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
+VESK_INLINE ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
 {
     const std::string& decimal = settings.DecimalSeparator;
     const std::string& thousand = settings.ThousandSeparator;
@@ -229,7 +237,7 @@ ScannedNumber Scan(std::string_view text, const TFormatSettings& settings)
 
 // v * p, where an infinite product of finite factors raises EOverflow: the
 // product went beyond the largest double.
-double CheckedMultiply(double v, double p)
+VESK_INLINE double CheckedMultiply(double v, double p)
 {
     const double product = v * p;
     if (std::isinf(product)) [[unlikely]]
@@ -238,8 +246,10 @@ double CheckedMultiply(double v, double p)
 }
 
 // The mantissa's value for mantissas past 2^53, where every multiplication
-// and addition rounds; the prefix up to there is still exact.
-[[gnu::noinline]] double RoundedMantissa(std::string_view text, const ScannedNumber& number)
+// and addition rounds; the prefix up to there is still exact. Takes the
+// digits' places by value, so that the scanned number need not be in memory.
+[[gnu::noinline]] double RoundedMantissa(std::string_view text, std::size_t intBegin, std::size_t intEnd,
+                                       std::size_t fracBegin, std::size_t fracEnd)
 {
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
     double v = 0.0;
@@ -260,24 +270,24 @@ double CheckedMultiply(double v, double p)
             v = v + static_cast<double>(digit);
         }
     };
-    add(number.intBegin, number.intEnd);
-    add(number.fracBegin, number.fracEnd);
+    add(intBegin, intEnd);
+    add(fracBegin, fracEnd);
     return rounding ? v : static_cast<double>(exact);
 }
 
 // The mantissa's value: v := v * 10 + digit for each digit, in double
 // precision. While every value stays at or below 2^53 the integer of the
 // scan is that number.
-double MantissaValue(std::string_view text, const ScannedNumber& number)
+VESK_INLINE double MantissaValue(std::string_view text, const ScannedNumber& number)
 {
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
     if (number.digitCount <= 19 && number.digits <= kExactLimit) [[likely]]
         return static_cast<double>(number.digits);
-    return RoundedMantissa(text, number);
+    return RoundedMantissa(text, number.intBegin, number.intEnd, number.fracBegin, number.fracEnd);
 }
 
 // Step 7, computing the value of the scanned number in double precision.
-double Compute(std::string_view text, const ScannedNumber& number)
+VESK_INLINE double Compute(std::string_view text, const ScannedNumber& number)
 {
     // Step 7.1, the mantissa's value.
     double v = MantissaValue(text, number);
@@ -312,7 +322,7 @@ double Compute(std::string_view text, const ScannedNumber& number)
     return v;
 }
 
-double Convert(std::string_view text, const ScannedNumber& number)
+VESK_INLINE double Convert(std::string_view text, const ScannedNumber& number)
 {
     const double v = Compute(text, number);
     // Step 8, trailing characters: they refuse only after the computation, so
@@ -322,6 +332,8 @@ double Convert(std::string_view text, const ScannedNumber& number)
     // Step 9, the result.
     return v;
 }
+
+#undef VESK_INLINE
 
 } // namespace
 

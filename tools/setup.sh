@@ -15,7 +15,7 @@ source "$(dirname "$0")/lib.sh"
 # ("Arial" resolves to Liberation Sans, which has Arial's metrics).
 run_packages=(
   g++ make cmake ninja-build
-  qt6-base-dev qt6-tools-dev libgl-dev
+  qt6-base-dev libgl-dev
   fonts-liberation2 fonts-dejavu-core
 )
 

@@ -48,7 +48,7 @@ do_stage() {
   mkdir -p "$stage/platforms" "$stage/styles"
   cp "$build/bin/pvesk.exe" "$build/bin/vesk-table.exe" "$stage/"
   local dll
-  for dll in Qt6Core Qt6Gui Qt6Widgets Qt6UiTools; do
+  for dll in Qt6Core Qt6Gui Qt6Widgets; do
     cp "$qt/bin/$dll.dll" "$stage/"
   done
   cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"

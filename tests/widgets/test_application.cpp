@@ -28,6 +28,7 @@
 
 #include "app/application.h"
 #include "app/formloader.h"
+#include "app/startup.h"
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
@@ -869,26 +870,46 @@ private:
     QString name_;
 };
 
-// The program's start-up: a failing form, the error passed on, exit 217.
-int StartUp(bool initialize, const std::function<void(QMessageBox*)>& answer)
+// The program's start-up with a main window that fails to build. With
+// `beforeInitialize` it is built in the step before Initialize, so that the
+// error comes before the desktop presence is set up.
+int StartUp(int& argc, char** argv, bool beforeInitialize, const std::function<void(QMessageBox*)>& answer)
 {
-    QObject context;
-    OnNextDialog(&context, [answer](QMessageBox* box) {
-        SayDialog(box);
-        answer(box);
-    });
-    try {
-        if (initialize)
-            Application->Initialize();
-        Application->CreateForm(FailingForm::ref);
-        Application->Run();
-    } catch (...) {
-        if (!FailingForm::ref)
-            Say(QStringLiteral("ref cleared"));
-        Application->HandleException(std::current_exception());
-        return 217;
-    }
-    return 0;
+    const auto createFailingForm = [] {
+        try {
+            Application->CreateForm(FailingForm::ref);
+        } catch (...) {
+            if (!FailingForm::ref)
+                Say(QStringLiteral("ref cleared"));
+            throw;
+        }
+    };
+    vesk::TStartUp startUp{.formatSettings = kGerman};
+    startUp.beforeForms = [&] {
+        OnNextDialog(Application, [answer](QMessageBox* box) {
+            SayDialog(box);
+            answer(box);
+        });
+        if (beforeInitialize)
+            createFailingForm();
+    };
+    startUp.createForms = createFailingForm;
+    return vesk::RunApplication(argc, argv, startUp);
+}
+
+// The start-up scenarios run without the test's own application object:
+// the start-up makes its own. Returns -1 for a mode that is none of them.
+int RunStartUpScenario(int& argc, char** argv, const std::string& mode)
+{
+    if (mode == "startup-ok")
+        return StartUp(argc, argv, false, AnswerOk);
+    if (mode == "startup-cancel")
+        return StartUp(argc, argv, false, [](QMessageBox* box) {
+            QTest::mouseClick(ButtonWithText(box, QStringLiteral("Cancel")), Qt::LeftButton);
+        });
+    if (mode == "startup-uninitialized")
+        return StartUp(argc, argv, true, AnswerOk);
+    return -1;
 }
 
 // An error in a running window, answered by `answer`. Returning from the
@@ -928,12 +949,6 @@ int RunChildScenario(const std::string& mode)
             Application->Dispatch([] { throw vesk::EOverflow(); });
             Say(QStringLiteral("second error returned"));
         });
-    if (mode == "startup-ok")
-        return StartUp(true, AnswerOk);
-    if (mode == "startup-cancel")
-        return StartUp(true, click(QStringLiteral("Cancel")));
-    if (mode == "startup-uninitialized")
-        return StartUp(false, AnswerOk);
 
     if (mode == "title") {
         Application->Initialize();
@@ -1038,9 +1053,14 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::string_view(argv[1]) == "--child") {
+        const std::string mode = argv[2];
+        if (const int status = RunStartUpScenario(argc, argv, mode); status >= 0)
+            return status;
+        TApplication app(argc, argv, kGerman);
+        return RunChildScenario(mode);
+    }
     TApplication app(argc, argv, kGerman);
-    if (argc >= 3 && std::string_view(argv[1]) == "--child")
-        return RunChildScenario(argv[2]);
     TestApplication tests;
     return QTest::qExec(&tests, argc, argv);
 }

@@ -30,7 +30,7 @@ wait_wine() { WINEPREFIX="$VESK_WINEPREFIX" timeout 120 wineserver -w; }
 wine_quiet "$SETUP" /S || fail "the silent install failed with status $?"
 wait_wine
 installed="$drive_c/Program Files/VESK"
-for file in pvesk.exe vesk-table.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6UiTools.dll \
+for file in pvesk.exe vesk-table.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
             platforms/qwindows.dll styles/qwindowsvistastyle.dll uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the install lacks $file in $installed"
 done

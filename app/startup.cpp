@@ -1,0 +1,40 @@
+#include "app/startup.h"
+
+#include <QWidget>
+
+#include <exception>
+
+#include "app/application.h"
+#include "app/displaycheck.h"
+#include "app/formloader.h"
+#include "interest/checkedfloat.h"
+
+namespace vesk {
+
+int RunApplication(int& argc, char** argv, const TStartUp& startUp)
+{
+    // Before the program's own code: the floating-point rules, the regional
+    // separators (read once), the application object with error capture.
+    PutFloatingPointRulesInForce();
+    // Without a display the program ends here, with one line on stderr.
+    DisplayCheck displayCheck(argv[0]);
+    TApplication app(argc, argv, startUp.formatSettings ? *startUp.formatSettings
+                                                        : ReadRegionalFormatSettings());
+    displayCheck.End();
+
+    try {
+        if (startUp.beforeForms)
+            startUp.beforeForms();
+        RequireDerivedFormResource = true;
+        Application->Initialize();
+        if (startUp.createForms)
+            startUp.createForms();
+        return startUp.run ? startUp.run() : Application->Run();
+    } catch (...) {
+        // Start-up failed: the error is shown, the event loop never runs.
+        Application->HandleException(std::current_exception());
+        return kExitStartUpFailed;
+    }
+}
+
+} // namespace vesk

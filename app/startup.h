@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "numtext/formatsettings.h"
+
+// The program's start-up, in one place for the program and for everything
+// that starts the window the same way (the tests, the benchmarks):
+//
+//   1. the floating-point rules are put in force;
+//   2. the application object is made, with the separators read once from
+//      the user's regional settings (or the ones given), inside the check
+//      for a display: without one the process ends with kExitNoDisplay;
+//   3. `beforeForms` runs: the application object exists, no form does yet;
+//   4. a form class without its stored layout is an error from here on
+//      (RequireDerivedFormResource);
+//   5. Application->Initialize();
+//   6. `createForms` makes the forms, the main window first, with
+//      Application->CreateForm;
+//   7. `run` runs the program, by default Application->Run(), the event
+//      loop until the main window closes; its result is the exit status.
+//
+// An error that leaves steps 3 to 7 is a failed start-up (once the event loop
+// runs, an error in an event handler goes to the error guard and never gets
+// this far): it goes to
+// Application->HandleException, which shows it once the desktop presence is
+// set up (step 5), and the process ends with kExitStartUpFailed after OK
+// (with 0 after Cancel, as after any error).
+
+namespace vesk {
+
+// The exit status of a start-up that failed: the event loop never ran.
+inline constexpr int kExitStartUpFailed = 217;
+
+struct TStartUp {
+    // The separators of every number text; when unset, the user's regional
+    // separators.
+    std::optional<TFormatSettings> formatSettings{};
+    // Step 3, e.g. the accessible interfaces' factory, which must be in place
+    // before the first widget exists.
+    std::function<void()> beforeForms{};
+    // Step 6.
+    std::function<void()> createForms{};
+    // Step 7; when unset, Application->Run().
+    std::function<int()> run{};
+};
+
+// Runs the steps above with the process's arguments and returns the exit
+// status. The application object lives until the function returns.
+int RunApplication(int& argc, char** argv, const TStartUp& startUp);
+
+} // namespace vesk
