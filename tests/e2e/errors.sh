@@ -34,7 +34,6 @@ answer_ok() {
   wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
   e2e_expect_running "OK in the dialog"
 }
-dialog_gone() { [ -z "$(timeout 2 xdotool search --onlyvisible --name "^$(basename "$PVESK_BIN")\$" 2>/dev/null)" ]; }
 
 # After OK the focus is back on "Berechnen"; Tab Tab reaches the principal
 # field. Reads all three fields and comes back to "Berechnen".
@@ -48,14 +47,11 @@ expect_fields() {
 # The dialog's frame is centred on the 1280x1024 screen, to within the
 # rounding of an odd size.
 expect_centred() {
-  local x y w h l r t b cx cy
-  read -r x y w h <<<"$(timeout 5 xwininfo -id "$1" | awk '
-    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
-  read -r l r t b <<<"$(timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ',')"
-  cx=$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)); cy=$((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))
+  local left top right bottom cx cy
+  read -r left top right bottom <<<"$(frame_rect "$1")" || fail "the dialog's frame is not known"
+  cx=$(((left + right) / 2)); cy=$(((top + bottom) / 2))
   [ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 512)) -ge -12 ] && [ $((cy - 512)) -le 12 ] ||
-    fail "the dialog's centre is at $cx,$cy, not at the screen's centre 640,512 (client $x,$y ${w}x$h, frame $l $r $t $b)"
+    fail "the dialog's centre is at $cx,$cy, not at the screen's centre 640,512 (geometry: $(e2e_geometry "$1"))"
   e2e_log "dialog centred at $cx,$cy"
 }
 
@@ -63,11 +59,11 @@ nolayout_dialog() {
   [ -n "$PVESK_NOLAYOUT" ] || fail "no program without its stored layout was given"
   e2e_launch "$PVESK_NOLAYOUT" de_DE.UTF-8
   expect_dialog "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
-  [ -z "$(timeout 2 xdotool search --onlyvisible --name '^VESK$' 2>/dev/null)" ] ||
+  ! e2e_window_shown '^VESK$' ||
     fail "a main window is shown although its creation failed"
 }
 
-e2e_start_x
+e2e_start_session
 
 case "$E2E_CASE" in
   invalid-float)
@@ -110,9 +106,8 @@ case "$E2E_CASE" in
     # Close button does nothing.
     click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y"
     e2e_expect_running "a click on Close while the dialog is open"
-    [ -n "$(timeout 2 xdotool search --onlyvisible --name "^$(basename "$PVESK")\$")" ] ||
-      fail "the dialog went away on a click into the main window"
-    timeout 5 wmctrl -F -c "$(basename "$PVESK")" || fail "wmctrl could not ask the dialog to close"
+    e2e_window_shown "^$(e2e_title)\$" || fail "the dialog went away on a click into the main window"
+    e2e_close_request "$(e2e_title)" || fail "could not ask the dialog to close"
     e2e_expect_exit 0
     ;;
   overflow)
@@ -160,7 +155,7 @@ case "$E2E_CASE" in
       y=$((20 * row + 150))
       [ "$(pixels ink "$shot_file" 50 "$y" 70 $((y + 20)))" -gt 0 ] || fail "row $row shows no year"
     done
-    timeout 5 xdotool windowminimize --sync "$WIN" || fail "could not minimise the window"
+    e2e_minimise "$WIN" || fail "could not minimise the window"
     e2e_activate "$WIN"
     expect_marks "$(printf '36 %.0s' $(seq 1 13) | sed 's/ $//')" "after minimising and restoring"
     expect_fields 1 100 60
@@ -177,7 +172,7 @@ case "$E2E_CASE" in
     ;;
   nolayout-close)
     nolayout_dialog
-    timeout 5 wmctrl -F -c "$(basename "$PVESK_NOLAYOUT")" || fail "wmctrl could not ask the dialog to close"
+    e2e_close_request "$(e2e_title "$PVESK_NOLAYOUT")" || fail "could not ask the dialog to close"
     e2e_expect_exit 0
     ;;
   *)

@@ -53,6 +53,14 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
     return nullptr;
 }
 
+// Waits until the dialog itself has the activation. QTest::qWaitForWindowActive
+// would return at once: the dialog is a transient child of the window it
+// interrupts, and a transient child counts as active while its parent is.
+bool WaitForDialogActive(QMessageBox* box)
+{
+    return QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+}
+
 // Calls `act` with the error dialog as soon as its nested loop runs. The
 // polling stops when `context` goes, so a dialog that never came cannot be
 // answered in a later test.
@@ -385,9 +393,11 @@ void TestApplication::dialogLayout()
     QRect dialogFrame;
     QRect area;
     bool modal = false;
+    QWindow* transientParent = nullptr;
     QObject context;
     OnNextDialog(&context, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
+        transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
         order = ButtonsLeftToRight(box);
         defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         escapeText = box->escapeButton() ? box->escapeButton()->text() : QString();
@@ -409,6 +419,9 @@ void TestApplication::dialogLayout()
     QCOMPARE(escapeText, QStringLiteral("Cancel"));
     QCOMPARE(focusText, QStringLiteral("&OK"));
     QVERIFY(modal);
+    // A transient child of the window it interrupts, so that a compositor
+    // that places windows itself puts it over that window.
+    QCOMPARE(transientParent, window.windowHandle());
     // Centred on the screen, not on the window, whose centre lies far to the right.
     QVERIFY2(qAbs(dialogFrame.center().x() - area.center().x()) <= 4,
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4").arg(dialogFrame.x()).arg(dialogFrame.y())
@@ -465,7 +478,7 @@ void TestApplication::answersThatMeanOk()
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     const DialogSeen seen = ShowAndAnswer([] { throw vesk::EInvalidOp(); }, [answer](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         switch (answer) {
         case 0: PressKey(box, Qt::Key_Return); break;
         case 1: PressKey(box, Qt::Key_Enter, Qt::KeypadModifier); break;
@@ -499,7 +512,7 @@ void TestApplication::focusAndActivationComeBack()
     bool windowActiveDuringDialog = true;
     QObject context;
     OnNextDialog(&context, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         windowActiveDuringDialog = window.isActiveWindow();
         AnswerOk(box);
     });
@@ -531,7 +544,7 @@ void TestApplication::otherWindowsTakeNoInputMeanwhile()
 
     QSignalSpy clicks(window.button, &QPushButton::clicked);
     ShowAndAnswer([] { throw vesk::EOverflow(); }, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         // A click on the main window's button goes nowhere while the dialog is open.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                           window.button->mapTo(&window, window.button->rect().center()));
@@ -902,7 +915,7 @@ int FailInWindow(const std::function<void(QMessageBox*)>& answer)
     QObject context;
     OnNextDialog(&context, [answer](QMessageBox* box) {
         SayDialog(box);
-        (void)QTest::qWaitForWindowActive(box);
+        (void)WaitForDialogActive(box);
         answer(box);
     });
     QTest::mouseClick(window.button, Qt::LeftButton);
