@@ -4,8 +4,10 @@
 #
 #   errors.sh CASE PVESK PVESK_NOLAYOUT
 #
-#   invalid-float   rate 12a; OK returns to the window, a second press shows a
-#                   second dialog, Escape then ends the program
+#   invalid-float   rate 12a; the dialog belongs to the main window (a
+#                   transient child of it); OK returns to the window, a
+#                   second press shows a second dialog, Escape then ends the
+#                   program
 #   invalid-op      principal 0, term 3; OK, then the dialog's close request
 #                   on a second failure ends the program
 #   overflow        principal 1e39; OK, then the Close button
@@ -67,7 +69,7 @@ e2e_start_session
 
 case "$E2E_CASE" in
   invalid-float)
-    e2e_start_pvesk "$PVESK"
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8 "${E2E_OWNER_ENV[@]}"
     press 1000 4 3
     expect_marks "20 21 22" "after a good press"
     # Back to the rate field, and a rate that is not a number.
@@ -75,6 +77,11 @@ case "$E2E_CASE" in
     typetext 12a
     key Tab Tab Return
     expect_dialog '"12a" is an invalid float.'
+    # A transient child of the main window, so that a compositor that places
+    # windows itself puts it over the program.
+    owner="$(e2e_owner_title "$DLG")"
+    [ "$owner" = VESK ] || fail "the dialog belongs to \"$owner\", not to the main window VESK"
+    e2e_log "the dialog is a transient child of VESK"
     answer_ok
     # The press wiped the earlier table before it read the fields.
     expect_marks "" "after the refused rate"

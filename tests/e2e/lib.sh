@@ -15,7 +15,10 @@
 # with Wine as that prefix. Each back end defines:
 #   e2e_backend_check, e2e_backend_start, e2e_backend_stop, e2e_backend_up
 #   e2e_find_window PATTERN [SECONDS], e2e_window_shown PATTERN,
-#   e2e_activate ID, e2e_is_active ID, e2e_close_request TITLE
+#   e2e_activate ID, e2e_is_active ID, e2e_close_request TITLE,
+#   e2e_owner_title ID   the title of the window that ID is a transient
+#                        child of (on Wayland the program must run with
+#                        E2E_OWNER_ENV in its environment)
 #   e2e_geometry ID      "X Y W H LEFT RIGHT TOP BOTTOM": the client area on
 #                        the screen and the frame's reach beyond it
 #   key KEY..., typetext TEXT, e2e_send ITEM... ("=TEXT" typed, others keys)
@@ -140,7 +143,25 @@ e2e_start_a11y() {
   export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-a11y() { timeout 10 "${E2E_AS_USER[@]}" /usr/bin/python3 "$E2E_DIR/a11y.py" "$@" 2>/dev/null; }
+a11y() { timeout 10 "${E2E_AS_USER[@]}" /usr/bin/python3 "$(e2e_user_path "$E2E_DIR/a11y.py")" "$@" 2>/dev/null; }
+
+# FILE itself when the session's user may read and run it, or else a copy of
+# it in the test's folder (a build or source folder that only its owner can
+# enter, e.g. a clone in a private folder). Prints the path.
+e2e_user_path() {
+  local file="$1" copy
+  if [ "${#E2E_AS_USER[@]}" -eq 0 ] ||
+     { "${E2E_AS_USER[@]}" test -r "$file" && { [ ! -x "$file" ] || "${E2E_AS_USER[@]}" test -x "$file"; }; }; then
+    printf '%s\n' "$file"
+    return
+  fi
+  copy="$E2E_TMP/for-user/$(basename "$file")"
+  if [ ! -e "$copy" ]; then
+    mkdir -p -m 755 "$E2E_TMP/for-user"
+    cp "$file" "$copy" && chmod a+rX "$copy" || fail "could not copy $file for the session's user"
+  fi
+  printf '%s\n' "$copy"
+}
 
 # True once a visible top-level window has appeared that is not in BEFORE
 # (an earlier output of e2e_toplevels), e.g. the window menu.
@@ -155,11 +176,8 @@ e2e_launch() {
   local bin="$1" locale="${2:-de_DE.UTF-8}"
   shift 2 || shift $#
   PVESK_BIN="$bin"
-  if [ "${#E2E_AS_USER[@]}" -gt 0 ] && [ -e "$bin" ]; then
-    # The program runs as the session's user, who must be able to run it.
-    "${E2E_AS_USER[@]}" test -x "$bin" ||
-      fail "$bin cannot be run by the session's user: every folder above it must be searchable by all"
-  fi
+  # The program runs as the session's user, who must be able to run it.
+  [ "${#E2E_AS_USER[@]}" -eq 0 ] || [ ! -e "$bin" ] || bin="$(e2e_user_path "$bin")"
   env -u LC_NUMERIC LC_ALL="$locale" LANG="$locale" "$@" \
     "${E2E_AS_USER[@]}" "${E2E_RUNNER[@]}" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
   PVESK_PID=$!

@@ -37,6 +37,8 @@ e2e_backend_start() {
   # test's folder.
   chmod 711 "$E2E_TMP"
   wlsession_user_dirs "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config"
+  [ "${#E2E_AS_USER[@]}" -eq 0 ] || "${E2E_AS_USER[@]}" test -w "$XDG_RUNTIME_DIR" ||
+    fail "uid $WLSESSION_UID cannot reach $XDG_RUNTIME_DIR: every folder above it must be searchable by all (TMPDIR=${TMPDIR:-})"
   # E2E_SCREEN is given as for Xvfb, WIDTHxHEIGHTxDEPTH.
   wlsession_start "$E2E_TMP" "$(sed 's/^\([0-9]*x[0-9]*\).*/\1/' <<<"${E2E_SCREEN:-1280x1024}")" \
     2>>"$E2E_TMP/wlsession.log" || fail "$(cat "$E2E_TMP/wlsession.log")"
@@ -85,6 +87,30 @@ e2e_geometry() {
 # "TITLE|APP_ID|FLOATING|FULLSCREEN" of a window.
 e2e_describe() { sway_query describe "$1"; }
 
+# The compositor tells no client which window another one belongs to; the
+# program's own side of the protocol does (xdg_toplevel.set_parent), logged
+# to its output with WAYLAND_DEBUG=client.
+E2E_OWNER_ENV=(WAYLAND_DEBUG=client)
+
+# The title of the window that the window titled like ID is a transient child
+# of, from the program's protocol log: the last set_parent of the last
+# toplevel that got the window's title, and the title of that parent.
+e2e_owner_title() {
+  local title
+  title="$(e2e_describe "$1" | cut -d'|' -f1)"
+  awk -v want="$title" '
+    match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+      s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
+      t = s; sub(/^[^"]*"/, "", t); sub(/"\)$/, "", t); name[id] = t
+      if (t == want) last = id
+    }
+    match($0, /xdg_toplevel@[0-9]+\.set_parent\([^)]*\)/) {
+      s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
+      p = s; sub(/^[^(]*\(/, "", p); sub(/\)$/, "", p); parent[id] = p
+    }
+    END { if (last != "" && parent[last] in name) print name[parent[last]] }' "$E2E_TMP/pvesk.log"
+}
+
 e2e_close_request() {
   # A title as a regular expression of sway's criteria, whole.
   timeout 5 swaymsg "[title=\"^$1\$\"] kill" >/dev/null
@@ -110,8 +136,11 @@ wtype_key() {
 }
 
 # Every run of wtype is a new virtual keyboard with a new keymap, and the
-# first key after it can be lost: each run is led by a harmless Shift.
-wtype_run() { timeout 20 wtype -d 30 -k Shift_L "$@" || fail "wtype $* failed"; }
+# first key after it can be lost, more so on a loaded machine: each run is
+# led by a harmless Shift and a pause in which the program takes in the
+# keymap.
+WTYPE_LEAD=(-k Shift_L -s 150)
+wtype_run() { timeout 20 wtype -d 30 "${WTYPE_LEAD[@]}" "$@" || fail "wtype $* failed"; }
 
 # Types a sequence in one run: an item "=TEXT" is typed as text, any other
 # is a key. wtype would read a text that starts with "-" as an option: such
@@ -133,7 +162,7 @@ e2e_send() {
 }
 
 key() { e2e_send "$@"; }
-typetext() { timeout 20 wtype -d 30 -k Shift_L -- "$1" || fail "wtype could not type \"$1\""; }
+typetext() { timeout 20 wtype -d 30 "${WTYPE_LEAD[@]}" -- "$1" || fail "wtype could not type \"$1\""; }
 
 # sway headless has no pointer: with no input device its seat offers the
 # program no wl_pointer, and a cursor moved through its IPC reaches no

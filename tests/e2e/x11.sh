@@ -79,6 +79,19 @@ e2e_geometry() {
   echo "$x $y $w $h $l $r $t $b"
 }
 
+# What the program's environment needs so that e2e_owner_title can tell a
+# window's owner: nothing, X11 keeps it as a window property.
+E2E_OWNER_ENV=()
+
+# The title of the window that window ID is a transient child of (its
+# WM_TRANSIENT_FOR), empty when it is none's.
+e2e_owner_title() {
+  local owner
+  owner="$(timeout 5 xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  [ -n "$owner" ] || return 0
+  timeout 5 xprop -id "$owner" _NET_WM_NAME | sed -n 's/^[^=]* = "\(.*\)"$/\1/p'
+}
+
 # Asks the window titled TITLE to close, as its close box does.
 e2e_close_request() { timeout 5 wmctrl -F -c "$1"; }
 
