@@ -57,7 +57,11 @@ EOF
     tail -n 20 "$dir/sway.log" >&2
     return 1
   fi
-  WAYLAND_DISPLAY="$(cd "$XDG_RUNTIME_DIR" && ls wayland-* 2>/dev/null | grep -v '\.lock$' | head -n 1)"
+  local socket
+  WAYLAND_DISPLAY=""
+  for socket in "$XDG_RUNTIME_DIR"/wayland-*; do
+    [ -S "$socket" ] && { WAYLAND_DISPLAY="$(basename "$socket")"; break; }
+  done
   [ -n "$WAYLAND_DISPLAY" ] || { echo "sway made no Wayland socket in $XDG_RUNTIME_DIR" >&2; return 1; }
   export WAYLAND_DISPLAY
 }

@@ -157,7 +157,7 @@ e2e_user_path() {
   fi
   copy="$E2E_TMP/for-user/$(basename "$file")"
   if [ ! -e "$copy" ]; then
-    mkdir -p -m 755 "$E2E_TMP/for-user"
+    mkdir -p "$E2E_TMP/for-user" && chmod 755 "$E2E_TMP/for-user"
     cp "$file" "$copy" && chmod a+rX "$copy" || fail "could not copy $file for the session's user"
   fi
   printf '%s\n' "$copy"

@@ -124,7 +124,7 @@ wtype_key() {
   IFS=+ read -r -a parts <<<"$1"
   for ((i = 0; i < ${#parts[@]} - 1; i++)); do
     case "${parts[$i]}" in
-      ctrl) mod=ctrl ;; shift) mod=shift ;; alt) mod=alt ;; super) mod=logo ;;
+      ctrl) mod=ctrl ;; shift) mod="shift" ;; alt) mod=alt ;; super) mod=logo ;;
       *) fail "no Wayland modifier for \"${parts[$i]}\" in $1" ;;
     esac
     mods+=("$mod")
