@@ -21,8 +21,9 @@
 #
 # VESK_SCREENSHOT=path.png saves the window after the press there.
 #
-# Only the harness's own steps are used (start, type, press, screenshot), so
-# the cases can run on another display server's harness as they are.
+# Only the harness's own steps are used (start, type, press, screenshot, the
+# client's size), so the cases can run on another display server's harness
+# as they are.
 E2E_CASE="$1"
 source "$(dirname "$0")/lib.sh"
 PVESK="$2"
@@ -59,14 +60,7 @@ e2e_start_pvesk "$PVESK" de_DE.UTF-8 "${desktop[@]}"
   fail "the client area is $(pixels size "$(shot)"), not ${CLIENT_W}x$CLIENT_H"
 press "$principal" "$rate" "$term"
 
-# The rows are painted a moment after the press.
-apart=""
-for _ in $(seq 1 10); do
-  pixels table "$(shot)" "$principal" "$rate" "$term" >"$E2E_TMP/table.txt" 2>&1 && { apart=1; break; }
-  sleep 0.3
-done
-[ -n "$apart" ] || fail "$principal / $rate / $term: $(tail -n 1 "$E2E_TMP/table.txt")"
-while read -r line; do e2e_log "$line"; done <"$E2E_TMP/table.txt"
+expect_apart "$principal" "$rate" "$term" "in case $E2E_CASE"
 [ -n "${VESK_SCREENSHOT:-}" ] && save_png "$VESK_SCREENSHOT"
 
 e2e_log "passed"

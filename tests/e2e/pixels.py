@@ -35,6 +35,11 @@ import sys
 INK = 110            # luminance below this is ink (0..255)
 FAINT = 200          # ... and below this at least the faint edge of a glyph
 MARK_MIN_INK = 3     # a cell with at least this many ink pixels holds a mark
+# The designed positions, written here on purpose: the checks that use them
+# run on the reference desktop, where every text fits and nothing moves, and
+# so check the program's layout independently of it (vesk-table --drawings
+# prints the same positions). Other fonts are checked by `table`, which
+# finds the rows from the pixels alone.
 ROW_HEIGHT = 20      # rows are 20 pixels apart, starting at y = 170
 FIRST_MARK_X = 210   # marks are 10 pixels apart, starting at x = 210
 MARK_PITCH = 10
@@ -193,15 +198,19 @@ def text_boxes(shot, top):
 
 def expected_rows(principal, rate, term):
     """(year, interest, capital, marks) of each row of the press, German
-    separators, from the exact-arithmetic model."""
+    separators, from the exact-arithmetic model; up to an error, if the
+    press fails."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
     import vesk_reference as reference
     german = reference.Settings(",", ".")
     rows = []
-    reference.compute_rows(principal, rate, term, german,
-                           lambda I, Z, K, n: rows.append((reference.int_to_str(I),
-                                                           reference.float_to_str_f(Z, german),
-                                                           reference.float_to_str_f(K, german), n)))
+    try:
+        reference.compute_rows(principal, rate, term, german,
+                               lambda I, Z, K, n: rows.append((reference.int_to_str(I),
+                                                               reference.float_to_str_f(Z, german),
+                                                               reference.float_to_str_f(K, german), n)))
+    except reference.VeskError:
+        pass  # the rows before the error are drawn
     return rows
 
 
