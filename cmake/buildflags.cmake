@@ -12,14 +12,23 @@ set(vesk_buildflags_default ON)
 if(VESK_SANITIZE OR VESK_BUILD_FUZZ)
   set(vesk_buildflags_default OFF)
 endif()
-option(VESK_DEBIAN_BUILDFLAGS "Compile and link with Debian's hardening flags (dpkg-buildflags)"
+option(VESK_DEBIAN_BUILDFLAGS "Compile and link with Debian's hardening flags (dpkg-buildflags), when it is installed"
        ${vesk_buildflags_default})
+option(VESK_REQUIRE_DEBIAN_BUILDFLAGS "Stop when Debian's hardening flags cannot be had" OFF)
 
 if(VESK_DEBIAN_BUILDFLAGS)
   find_program(VESK_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT VESK_DPKG_BUILDFLAGS)
-    message(FATAL_ERROR "VESK_DEBIAN_BUILDFLAGS is on, but dpkg-buildflags (package dpkg-dev) "
-                        "is not installed; install it or configure with -DVESK_DEBIAN_BUILDFLAGS=OFF")
+    # A plain build on a machine with only a compiler, CMake and Qt. The
+    # package preset cannot do without them: the package would fail
+    # lintian's hardening checks.
+    if(VESK_REQUIRE_DEBIAN_BUILDFLAGS)
+      message(FATAL_ERROR "The Debian build flags are required, but dpkg-buildflags "
+                          "(package dpkg-dev) is not installed")
+    endif()
+    message(STATUS "dpkg-buildflags not found (package dpkg-dev): building without "
+                   "Debian's hardening flags")
+    return()
   endif()
   foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
     # Run in the source folder: the file-prefix map then records source

@@ -18,19 +18,22 @@ if(NOT vesk_changelog_head MATCHES "^vesk \\(${PROJECT_VERSION}\\) ")
                       "but the project's version is ${PROJECT_VERSION}: add an entry for it")
 endif()
 
-# The copyright file (machine-readable) and the changelog, compressed as
-# Debian does it: gzip -9, without name and time stamp, so that the same
+# vesk_gzip(INPUT OUTPUT): OUTPUT is INPUT compressed as Debian compresses
+# what it installs: gzip -9, without name and time stamp, so that the same
 # sources give the same package.
+find_program(VESK_GZIP gzip REQUIRED)
+function(vesk_gzip input output)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND ${VESK_GZIP} -9n -c "${input}" > "${output}"
+    DEPENDS "${input}"
+    VERBATIM)
+endfunction()
+
+# The copyright file (machine-readable) and the changelog, compressed.
 set(vesk_docdir "${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}")
 configure_file(packaging/copyright.in copyright @ONLY)
 configure_file(packaging/changelog.in changelog @ONLY)
-find_program(VESK_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT changelog.gz
-  COMMAND ${VESK_GZIP} -9n -c changelog > changelog.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/changelog
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  COMMENT "Compressing the Debian changelog"
-  VERBATIM)
+vesk_gzip(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_target(vesk-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${vesk_docdir})

@@ -7,7 +7,8 @@ namespace vesk {
 // Puts the floating-point rules in force for the calling thread: rounding to
 // nearest with ties to even, subnormals produced and read as they are
 // (flush-to-zero and denormals-are-zero off). The checked steps below rely
-// on it; the program calls it once at start-up.
+// on it; the program calls it at start-up and again after every error it
+// handles, so that an arithmetic error leaves the rules as they started.
 void PutFloatingPointRulesInForce();
 
 // Single-precision steps under the floating-point rules: each is one binary32

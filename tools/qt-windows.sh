@@ -9,30 +9,23 @@
 # tarball), or else from ../shared/vendor/qttools-6.4.2-uitools-src.tar.xz
 # beside the repository.
 #
-# The result goes to $VESK_QT_WINDOWS (default ~/.cache/vesk/qt-6.4.2-mingw64)
-# and is reused as long as its stamp matches this script, the toolchain file
-# and the sources it was built from.
+# The result goes to $VESK_QT_WINDOWS (tools/lib.sh) and is reused as long as
+# its stamp matches this script, the toolchain file and the sources it was
+# built from.
 #
-# Usage: bash tools/qt-windows.sh [--print-prefix]
+# Usage: bash tools/qt-windows.sh
 set -euo pipefail
 
-repo="$(cd "$(dirname "$0")/.." && pwd)"
-qt_version=6.4.2
-prefix="${VESK_QT_WINDOWS:-$HOME/.cache/vesk/qt-$qt_version-mingw64}"
-work="${VESK_QT_WINDOWS_WORK:-$HOME/.cache/vesk/qt-$qt_version-mingw64-build}"
+source "$(dirname "$0")/lib.sh"
+repo="$VESK_REPO"
+qt_version="$VESK_QT_VERSION"
+prefix="$VESK_QT_WINDOWS"
+work="${VESK_QT_WINDOWS_WORK:-$prefix-build}"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 jobs="${VESK_QT_JOBS:-2}"
 
-if [ "${1:-}" = "--print-prefix" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "qt-windows: $*"; }
 die() { echo "qt-windows: error: $*" >&2; exit 1; }
-
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
 # --- UiTools sources -------------------------------------------------------
 vendored="$repo/../shared/vendor/qttools-$qt_version-uitools-src.tar.xz"
@@ -70,28 +63,19 @@ add_deb_src() {
       >"${tmp}.list" || true
   fi
   if [ -s "$tmp" ]; then
-    "${sudo_cmd[@]}" install -m 644 "$tmp" "$out"
+    vesk_as_root install -m 644 "$tmp" "$out"
   fi
   if [ -s "${tmp}.list" ]; then
-    "${sudo_cmd[@]}" install -m 644 "${tmp}.list" /etc/apt/sources.list.d/vesk-deb-src.list
+    vesk_as_root install -m 644 "${tmp}.list" /etc/apt/sources.list.d/vesk-deb-src.list
   fi
   rm -f "$tmp" "${tmp}.list"
   [ -f "$out" ] || [ -f /etc/apt/sources.list.d/vesk-deb-src.list ] \
     || die "found no Debian 'deb' lines to derive 'deb-src' lines from"
-  "${sudo_cmd[@]}" apt-get update
+  vesk_as_root apt-get update
 }
 
-need=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build cmake
-      qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  log "installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
-fi
+vesk_install g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build cmake \
+  qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils
 # --- The cache key ---------------------------------------------------------
 # Everything that decides what lands in the prefix: this script (options,
 # fixes), the toolchain file, the compiler, the qtbase source version and the

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing VESK needs.
+# Installs the Debian packages that VESK needs, by group:
+#
+#   bash tools/setup.sh run    building the program and opening its window
+#                              (tools/run.sh)
+#   bash tools/setup.sh test   everything: building, running and every test,
+#                              the Debian package and the Windows build
+#                              (tools/test.sh)
+#
 # Idempotent; uses sudo when not run as root.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
-packages=(
-  # build
-  build-essential cmake ninja-build clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+# Building and running the window: a compiler, CMake, Qt, and fonts
+# ("Arial" resolves to Liberation Sans, which has Arial's metrics).
+run_packages=(
+  g++ make cmake ninja-build
   qt6-base-dev qt6-tools-dev libgl-dev
-  # fonts: "Arial" resolves to Liberation Sans, which has Arial's metrics
   fonts-liberation2 fonts-dejavu-core
+)
+
+test_packages=(
+  # the unit tests, the benchmarks, the sanitizer and fuzz builds
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # regional settings for the tests
   locales-all
   # end-to-end tests in a real X server
@@ -29,32 +41,25 @@ packages=(
   wine wine64 nsis zip
 )
 # Installed without the packages they merely recommend.
-lean_packages=(
+test_lean_packages=(
   # the screen reader the end-to-end tests listen through
   orca
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+[ "$#" -gt 0 ] || { echo "usage: bash tools/setup.sh run|test" >&2; exit 2; }
+for group in "$@"; do
+  case "$group" in
+    run)
+      vesk_install --lean "${run_packages[@]}"
+      ;;
+    test)
+      vesk_install --lean "${run_packages[@]}"
+      vesk_install "${test_packages[@]}"
+      vesk_install --lean "${test_lean_packages[@]}"
+      ;;
+    *)
+      echo "tools/setup.sh: unknown group $group (run or test)" >&2
+      exit 2
+      ;;
+  esac
 done
-
-lean_missing=()
-for p in "${lean_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$p")
-done
-
-if [ "${#missing[@]}" -gt 0 ] || [ "${#lean_missing[@]}" -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update
-fi
-if [ "${#missing[@]}" -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
-fi
-if [ "${#lean_missing[@]}" -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${lean_missing[@]}"
-fi

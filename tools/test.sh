@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
+bash tools/setup.sh test
 
 jobs="$(nproc)"
 
@@ -25,8 +25,16 @@ echo "== fuzzing"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds="${VESK_FUZZ_SECONDS:-30}"
-# Crash files go to a folder outside the work tree, kept when there is one.
+# Crash files go to a folder outside the work tree, kept only when a fuzzer
+# failed; the working corpus goes whatever happens.
 artifacts="$(mktemp -d "${TMPDIR:-/tmp}/vesk-fuzz-artifacts-XXXXXX")"
+corpus=""
+keep_artifacts=""
+fuzz_cleanup() {
+  [ -z "$corpus" ] || rm -rf "$corpus"
+  [ -n "$keep_artifacts" ] || rm -rf "$artifacts"
+}
+trap fuzz_cleanup EXIT
 for target in build/fuzz/bin/fuzz-*; do
   corpus="$(mktemp -d)"
   cp fuzz/corpus/* "$corpus"/
@@ -36,15 +44,18 @@ for target in build/fuzz/bin/fuzz-*; do
   "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$corpus" >"$log" 2>&1 || status=$?
   rm -rf "$corpus"
+  corpus=""
   if [ "$status" -ne 0 ]; then
     # The whole report: the failing input, the stack, the sanitizer's words.
     cat "$log"
+    keep_artifacts=1
     echo "$(basename "$target") failed (exit status $status); its crash files and log are in $artifacts" >&2
     exit 1
   fi
-  grep -E '^(Done|stat::)' "$log"
+  grep -E '^(Done|stat::)' "$log" || true
 done
-rm -rf "$artifacts"
+fuzz_cleanup
+trap - EXIT
 
 echo "== Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale

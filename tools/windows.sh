@@ -9,44 +9,41 @@
 #                                   CTest (core, vesk-table, reference check), the
 #                                   window end to end in Xvfb + openbox, the installer
 #
-# Qt for Windows is built once by tools/qt-windows.sh into
-# ~/.cache/vesk/qt-6.4.2-mingw64 and reused while its stamp matches.
+# Qt for Windows is built once by tools/qt-windows.sh into $VESK_QT_WINDOWS
+# (tools/lib.sh) and reused while its stamp matches.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo="$(pwd)"
+source "$(dirname "$0")/lib.sh"
+cd "$VESK_REPO"
+repo="$VESK_REPO"
 
 action="${1:-package}"
 build="$repo/build/windows"
 dist="$build/dist"
 stage="$build/stage/VESK"
-version="$(sed -n 's/^project(vesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
-mingw=x86_64-w64-mingw32
-runtime_dirs=("/usr/lib/gcc/$mingw/12-posix" "/usr/$mingw/lib")
+version="$(vesk_version)"
+mingw="$VESK_MINGW"
 
 log() { echo "windows: $*"; }
 die() { echo "windows: error: $*" >&2; exit 1; }
 
 do_build() {
   bash tools/qt-windows.sh
-  local qt
-  qt="$(bash tools/qt-windows.sh --print-prefix)"
-  cmake --preset windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
+  cmake --preset windows
   cmake --build --preset windows -j 2
 }
 
 runtime_dll() {
   local dir
-  for dir in "${runtime_dirs[@]}"; do
+  for dir in "${VESK_MINGW_RUNTIME_DIRS[@]}"; do
     [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
   done
-  die "the MinGW runtime DLL $1 was not found in ${runtime_dirs[*]}"
+  die "the MinGW runtime DLL $1 was not found in ${VESK_MINGW_RUNTIME_DIRS[*]}"
 }
 
 # The folder that is installed and zipped: the two programs, the Qt DLLs,
 # the platform and style plugins and the MinGW runtime, stripped.
 do_stage() {
-  local qt
-  qt="$(bash tools/qt-windows.sh --print-prefix)"
+  local qt="$VESK_QT_WINDOWS"
   rm -rf "$build/stage"
   mkdir -p "$stage/platforms" "$stage/styles"
   cp "$build/bin/pvesk.exe" "$build/bin/vesk-table.exe" "$stage/"
@@ -149,7 +146,10 @@ do_test() {
   step "CTest under Wine (core, vesk-table, reference check)" ctest --preset windows -j 1
   # The program without its stored layout runs from the build folder, with
   # the staged DLLs beside it.
-  cp -n "$stage"/*.dll "$build/bin/" 2>/dev/null || true
+  local dll
+  for dll in "$stage"/*.dll; do
+    [ -e "$build/bin/$(basename "$dll")" ] || cp "$dll" "$build/bin/"
+  done
   mkdir -p "$build/bin/platforms" "$build/bin/styles"
   cp "$stage/platforms/"*.dll "$build/bin/platforms/"
   cp "$stage/styles/"*.dll "$build/bin/styles/"

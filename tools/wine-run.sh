@@ -3,18 +3,21 @@
 # cross-compiling emulator of the windows preset, and the way the Windows
 # tests start programs.
 #
-# The prefix ($VESK_WINEPREFIX, default ~/.cache/vesk/wineprefix) is made on
-# first use: "Arial" is replaced by Liberation Sans, which has Arial's metrics,
+# The prefix ($VESK_WINEPREFIX, tools/lib.sh) is made on first use: "Arial" is replaced by Liberation Sans, which has Arial's metrics,
 # as on a Windows machine. Wine's own messages are off unless WINEDEBUG is set.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
-export WINEPREFIX="${VESK_WINEPREFIX:-${WINEPREFIX:-$HOME/.cache/vesk/wineprefix}}"
+export WINEPREFIX="$VESK_WINEPREFIX"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 # The MinGW runtime DLLs, for programs built here that do not carry them.
-runtime='Z:\usr\lib\gcc\x86_64-w64-mingw32\12-posix;Z:\usr\x86_64-w64-mingw32\lib'
+runtime=""
+for dir in "${VESK_MINGW_RUNTIME_DIRS[@]}"; do
+  runtime+="${runtime:+;}Z:${dir//\//\\}"
+done
 export WINEPATH="${WINEPATH:+$WINEPATH;}$runtime"
 
 if [ ! -f "$WINEPREFIX/.vesk-ready" ]; then
