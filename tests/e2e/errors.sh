@@ -154,9 +154,10 @@ case "$E2E_CASE" in
     wait_until 5 dialog_gone || fail "the dialog is still open after a click on OK"
     wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
     # 58 rows were drawn before the failure; the client area shows rows 1 to
-    # 13 (the 13th cut at the bottom), each bar cut at the right edge after
-    # 36 marks.
-    expect_marks "$(printf '36 %.0s' $(seq 1 13) | sed 's/ $//')" "drawn before the failure"
+    # 13 (the 13th cut at the bottom), each bar cut at the right edge. Their
+    # long texts (up to 288.230.376.200.000.000,00) move the capitals and
+    # the bars right, so the rows are checked where they are found.
+    expect_apart 1 100 60 "drawn before the failure"
     shot_file="$(shot)"
     for row in $(seq 1 13); do
       y=$((20 * row + 150))
@@ -164,7 +165,7 @@ case "$E2E_CASE" in
     done
     e2e_minimise "$WIN" || fail "could not minimise the window"
     e2e_activate "$WIN"
-    expect_marks "$(printf '36 %.0s' $(seq 1 13) | sed 's/ $//')" "after minimising and restoring"
+    expect_apart 1 100 60 "after minimising and restoring"
     expect_fields 1 100 60
     ;;
   nolayout-ok)

@@ -263,11 +263,31 @@ expect_marks() {
   fail "marks per row $what: \"$actual\", expected \"$expected\""
 }
 
+# Waits until a fresh screenshot shows the rows of the press PRINCIPAL RATE
+# TERM standing apart, every text whole on a box of its own and every mark
+# told apart (pixels.py table, which finds the rows from the pixels alone),
+# e.g. expect_apart 1000 4 20 "with a 16 pt font"; logs the boxes found.
+expect_apart() {
+  local principal="$1" rate="$2" term="$3" what="$4" out="" line
+  for _ in $(seq 1 10); do
+    if out="$(pixels table "$(shot)" "$principal" "$rate" "$term" 2>&1)"; then
+      while read -r line; do e2e_log "$line"; done <<<"$out"
+      e2e_log "the rows of $principal / $rate / $term stand apart $what"
+      return 0
+    fi
+    sleep 0.3
+  done
+  fail "the rows of $principal / $rate / $term $what: $(tail -n 1 <<<"$out")"
+}
+
 # Mark counts per year worked out independently of the program.
 bars() { python3 "$E2E_DIR/bars.py" "$@"; }
 
 # Mark counts as far as a client area WIDTH pixels wide and HEIGHT high
 # shows them: a mark shows when its cell starts inside, a row when its top does.
+# The designed positions here and in expect_number_look are written out on
+# purpose, for presses whose texts fit their columns on the reference
+# desktop, where nothing moves: they check the layout independently of it.
 visible_bars() {
   local width="$1" height="$2"; shift 2
   local row=0 n cells=$(( (width - 210 + 9) / 10 )) out=()

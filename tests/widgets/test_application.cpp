@@ -611,7 +611,7 @@ void TestApplication::mainWindowUnchangedAfterOk()
     // its surface, also once the dialog has gone.
     QList<int> rows;
     for (const vesk::TRow& row : window.Rows())
-        rows << vesk::PlaceRow(row.year).y;
+        rows << window.Layout().Place(row.year).y;
     QCOMPARE(rows, rowsKept);
     QTest::qWait(50);
     const QImage after = window.grab().toImage();
