@@ -245,8 +245,18 @@ expect_field() {
 
 pixels() { python3 "$E2E_DIR/pixels.py" "$@"; }
 
-# Mark counts of rows 1..N in a fresh screenshot, space-separated.
-row_marks() { pixels marks "$(shot)" "$1"; }
+# Mark counts of rows 1..N in a fresh screenshot, space-separated. On X11
+# (the reference desktop) at the designed places, 10 pixels apart from x 210.
+# On Wayland the session's font metrics differ (sway headless: marks 11 pixels
+# apart, as the table widens the pitch for a wider mark): each is counted as ink of
+# its own, wherever it stands.
+row_marks() {
+  if e2e_wayland; then
+    pixels marks-found "$(shot)" "$1"
+  else
+    pixels marks "$(shot)" "$1"
+  fi
+}
 
 # Waits until the first N rows show the expected mark counts, e.g.
 #   expect_marks "20 21 22" "after the press"

@@ -14,6 +14,9 @@ ink when its luminance is below INK.
   pixels.py number SHOT X0 X1 Y0 Y1
                                    the look of a number text, one character
                                    per glyph, e.g. "d.ddd,dd" (see number_look)
+  pixels.py marks-found SHOT N     the same, each mark found as ink of its
+                                   own whatever the pitch (a font whose mark
+                                   is wider than 10 pixels widens it)
   pixels.py size SHOT              width and height
   pixels.py table SHOT PRINCIPAL RATE TERM
                                    checks that the rows of that press (texts
@@ -102,6 +105,14 @@ def row_marks(shot, row):
     while n < len(cells) and cells[n]:
         n += 1
     return f"{n}?" if any(cells[n:]) else str(n)
+
+
+def row_marks_found(shot, row):
+    """The number of marks told apart from x 210 on, whatever their pitch:
+    the runs of inked columns in the row."""
+    y0 = ROW_HEIGHT * row + 150
+    found = runs(shot.inked_columns(FIRST_MARK_X, shot.width, y0, y0 + ROW_HEIGHT)).split()
+    return str(len(found))
 
 
 def runs(columns):
@@ -314,6 +325,8 @@ def main(argv):
     nums = [int(a) for a in argv[3:]] if cmd != "table" else []
     if cmd == "marks":
         print(" ".join(row_marks(shot, row) for row in range(1, nums[0] + 1)))
+    elif cmd == "marks-found":
+        print(" ".join(row_marks_found(shot, row) for row in range(1, nums[0] + 1)))
     elif cmd == "ink":
         print(shot.count(*nums))
     elif cmd == "runs":
