@@ -97,7 +97,7 @@ QRect TTableAccessible::rect() const
     if (!window_ || !window_->isVisible())
         return {};
     // The part of the window below the controls, where the rows go.
-    const vesk::TRowPlacement first = vesk::PlaceRow(1);
+    const vesk::TRowPlacement first = window_->Layout().Place(1);
     const QRect area(first.yearX, first.y, std::max(0, window_->width() - first.yearX),
                      std::max(0, window_->height() - first.y));
     return area.translated(window_->mapToGlobal(QPoint(0, 0)));
@@ -132,13 +132,8 @@ QRect TTableAccessible::CellRect(int row, int column) const
     if (!HasCell(row, column))
         return {};
     const vesk::TRow& drawn = window_->Rows()[static_cast<std::size_t>(row)];
-    const vesk::TRowPlacement place = vesk::PlaceRow(drawn.year);
-    const std::array<std::int32_t, kColumns + 1> edges = {
-        place.yearX, place.interestX, place.capitalX, place.firstMarkX,
-        place.firstMarkX + place.markPitch * drawn.marks};
-    const auto index = static_cast<std::size_t>(column);
-    const QRect cell(edges[index], place.y, edges[index + 1] - edges[index], vesk::kRowPitch);
-    return cell.translated(window_->mapToGlobal(QPoint(0, 0)));
+    const vesk::TExtent cell = window_->Layout().CellExtent(drawn, static_cast<std::size_t>(column));
+    return QRect(cell.x, cell.y, cell.width, cell.height).translated(window_->mapToGlobal(QPoint(0, 0)));
 }
 
 QAccessibleInterface* TTableAccessible::cellAt(int row, int column) const

@@ -190,7 +190,14 @@ void TApplication::ShowException(const std::exception& error)
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focusWidget = QApplication::focusWidget();
 
-    if (!AskErrorDialog(Title(), text, activeWindow)) {
+    // The dialog belongs to the window it interrupts; when no window of the
+    // program is active (the desktop has the focus elsewhere), to the main
+    // window while it is shown.
+    QWidget* interrupted = activeWindow.data();
+    if (!interrupted && mainForm_ && mainForm_->isVisible())
+        interrupted = mainForm_.data();
+
+    if (!AskErrorDialog(Title(), text, interrupted)) {
         // Cancel: nothing more is shown, the process ends.
         AppNoExceptionMessages = true;
         EndProcessAtOnce(0);

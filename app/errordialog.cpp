@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,12 +24,20 @@ QMargins FrameMargins(const QWidget& window)
 
 // The dialog is centred on the screen, not on the window that it interrupts,
 // and its buttons keep the order OK, Cancel on every desktop: some themes
-// (GNOME, macOS) would put Cancel first.
+// (GNOME, macOS) would put Cancel first. Its window is a transient child of
+// the window it interrupts: where the compositor places windows itself
+// (Wayland), that keeps it over the program and in front of it. It is no
+// child widget of that window: it takes the activation and the focus for
+// itself, and the window's own focus stays where it was for the return.
 class ErrorDialog final : public QMessageBox {
 public:
-    ErrorDialog(QScreen* screen, QMargins otherFrame) : screen_(screen), otherFrame_(otherFrame)
+    ErrorDialog(QWidget* owner, QScreen* screen, QMargins otherFrame) : screen_(screen), otherFrame_(otherFrame)
     {
         setStyleSheet(QStringLiteral("QDialogButtonBox { button-layout: 0; }"));
+        if (QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr) {
+            create();
+            windowHandle()->setTransientParent(ownerWindow);
+        }
     }
 
 protected:
@@ -72,7 +81,7 @@ bool AskErrorDialog(const QString& title, const QString& text, QWidget* interrup
     QScreen* screen = interrupted ? interrupted->screen() : QGuiApplication::primaryScreen();
     const QMargins otherFrame = interrupted ? FrameMargins(*interrupted) : QMargins();
 
-    ErrorDialog box(screen, otherFrame);
+    ErrorDialog box(interrupted, screen, otherFrame);
     box.setAttribute(Qt::WA_QuitOnClose, false);
     // Application-modal: every other window of the program takes no input
     // while the dialog is open.

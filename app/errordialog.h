@@ -9,5 +9,7 @@ class QWidget;
 // OK and Cancel in this order on every desktop, OK being the default and
 // Escape or the close box standing for Cancel, and it is centred on the
 // screen of `interrupted` (the window that was active), or on the primary
-// screen. Returns whether the answer was OK.
+// screen. It is a transient child of `interrupted`, so that a compositor
+// that places windows itself puts it over that window. Returns whether the
+// answer was OK.
 bool AskErrorDialog(const QString& title, const QString& text, QWidget* interrupted);

@@ -166,10 +166,11 @@ void BM_ComputeTableDrawings(benchmark::State& state)
         d.y = y;
         d.text.assign(text);
     };
+    const vesk::TRowLayout designed;
     for (auto _ : state) {
         count = 0;
         vesk::ComputeTable("100", "17", "255", kGerman,
-                           [&](const vesk::TRow& row) { vesk::DrawRow(row, kGerman, record); });
+                           [&](const vesk::TRow& row) { designed.DrawRow(row, kGerman, record); });
         benchmark::DoNotOptimize(drawings.data());
     }
     if (count != 63263)

@@ -22,9 +22,9 @@ std::string BarText(const TRow& row)
     return bar;
 }
 
-void DrawRow(const TRow& row, const TFormatSettings& settings, const DrawText& draw)
+void TRowLayout::DrawRow(const TRow& row, const TFormatSettings& settings, const DrawText& draw) const
 {
-    const TRowPlacement place = PlaceRow(row.year);
+    const TRowPlacement place = Place(row.year);
     const TRowTexts texts = RowTexts(row, settings);
     draw(place.yearX, place.y, texts.year);
     draw(place.interestX, place.y, texts.interest);

@@ -44,6 +44,12 @@ test_packages=(
 test_lean_packages=(
   # the screen reader the end-to-end tests listen through
   orca
+  # --- end-to-end tests on Wayland (tests/e2e/wayland.sh) ---
+  # sway headless as the compositor, Qt's Wayland platform plugin, wtype to
+  # type, grim for pictures, wl-clipboard for the clipboard; setpriv
+  # (util-linux, always there) runs them as an unprivileged user
+  sway qt6-wayland wtype grim wl-clipboard
+  # --- end of the Wayland block ---
 )
 
 [ "$#" -gt 0 ] || { echo "usage: bash tools/setup.sh run|test" >&2; exit 2; }

@@ -20,7 +20,6 @@
 #include "app/contrast.h"
 #include "app/formloader.h"
 #include "errors/exceptions.h"
-#include "interest/rowlayout.h"
 #include "interest/tabletext.h"
 
 TfVesk* fVesk = nullptr;
@@ -107,7 +106,7 @@ void TfVesk::Refresh()
 {
     rows_.clear();
     rowPaint_.clear();
-    freeTexts_.clear();
+    LayOut();
     pendingArea_ = QRect();
     repaint();
 }
@@ -115,8 +114,8 @@ void TfVesk::Refresh()
 void TfVesk::AskToPaint(const QRect& area)
 {
     // Most of a new drawing usually lies in the area asked for already: a
-    // row and the texts after it reach from their left edge to the right
-    // edge of the window. What lies outside the window needs no paint.
+    // row reaches from its left edge to the right edge of the window. What
+    // lies outside the window needs no paint.
     const QRect visible = area & rect();
     if (!visible.isEmpty() && !pendingArea_.contains(visible)) {
         pendingArea_ = visible;
@@ -124,18 +123,49 @@ void TfVesk::AskToPaint(const QRect& area)
     }
 }
 
+TfVesk::TRowPaint TfVesk::MakeRowPaint(const vesk::TRow& row) const
+{
+    const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
+    TRowPaint paint{FromUtf8(texts.year), FromUtf8(texts.interest), FromUtf8(texts.capital), {}};
+    paint.widths = MeasureRow(paint);
+    return paint;
+}
+
+vesk::TRowWidths TfVesk::MeasureRow(const TRowPaint& paint) const
+{
+    return vesk::TRowWidths{textWidths_.Width(paint.year), textWidths_.Width(paint.interest),
+                            textWidths_.Width(paint.capital)};
+}
+
+void TfVesk::LayOut()
+{
+    layout_ = vesk::TRowLayout(lineHeight_, markWidth_);
+    for (TRowPaint& paint : rowPaint_) {
+        paint.widths = MeasureRow(paint);
+        layout_.Fit(paint.widths);
+    }
+}
+
+QRect TfVesk::TableArea() const
+{
+    if (rows_.empty())
+        return {};
+    const vesk::TRowPlacement first = layout_.Place(rows_.front().year);
+    const vesk::TRowPlacement last = layout_.Place(rows_.back().year);
+    return QRect(QPoint(first.yearX, first.y), QPoint(width() - 1, last.y + lineHeight_ - 1));
+}
+
 void TfVesk::DrawRow(const vesk::TRow& row)
 {
     rows_.push_back(row);
-    rowPaint_.emplace_back();
-    const vesk::TRowPlacement place = vesk::PlaceRow(row.year);
+    const TRowPaint& paint = rowPaint_.emplace_back(MakeRowPaint(row));
+    if (layout_.Fit(paint.widths)) {
+        // The columns moved: every row drawn so far moves with them.
+        AskToPaint(TableArea());
+        return;
+    }
+    const vesk::TRowPlacement place = layout_.Place(row.year);
     AskToPaint(QRect(place.yearX, place.y, std::max(0, width() - place.yearX), lineHeight_));
-}
-
-void TfVesk::TextOut(std::int32_t x, std::int32_t y, std::string_view text)
-{
-    freeTexts_.push_back(TFreeText{x, y, std::string(text), {}});
-    AskToPaint(QRect(x, y, std::max(0, width() - x), lineHeight_));
 }
 
 std::vector<TDrawing> TfVesk::Drawings() const
@@ -145,23 +175,19 @@ std::vector<TDrawing> TfVesk::Drawings() const
         drawings.push_back(TDrawing{x, y, std::string(text)});
     };
     for (const vesk::TRow& row : rows_)
-        vesk::DrawRow(row, settings_, keep);
-    for (const TFreeText& text : freeTexts_)
-        keep(text.x, text.y, text.utf8);
+        layout_.DrawRow(row, settings_, keep);
     return drawings;
 }
 
 void TfVesk::UseTextFont(const QFont& font)
 {
     textFont_ = font;
+    textWidths_ = TTextWidths(textFont_, settings_);
     const QFontMetrics metrics(textFont_);
     lineHeight_ = metrics.height();
     markWidth_ = metrics.horizontalAdvance(FromUtf8(vesk::kMark));
     markTile_ = QPixmap();
-    for (TRowPaint& paint : rowPaint_)
-        paint = TRowPaint{};
-    for (TFreeText& text : freeTexts_)
-        text.painted.width = -1;
+    LayOut();
 }
 
 bool TfVesk::event(QEvent* event)
@@ -174,31 +200,20 @@ bool TfVesk::event(QEvent* event)
     return QWidget::event(event);
 }
 
-TfVesk::TPaintedText& TfVesk::Measured(TPaintedText& text, const QFontMetrics& metrics)
+void TfVesk::PaintText(QPainter& painter, std::int32_t x, std::int32_t y, const QString& text,
+                       std::int32_t width, const QFontMetrics& metrics, const QRect& exposed)
 {
-    if (text.width < 0)
-        text.width = metrics.horizontalAdvance(text.text);
-    return text;
-}
-
-void TfVesk::PaintText(QPainter& painter, std::int32_t x, std::int32_t y, TPaintedText& text,
-                       const QFontMetrics& metrics, const QRect& exposed)
-{
-    // Skip what lies wholly above, below or right of the exposed area
-    // before measuring anything.
-    if (y > exposed.bottom() || y + lineHeight_ <= exposed.top() || x > exposed.right())
-        return;
-    const QRect box(x, y, Measured(text, metrics).width, lineHeight_);
+    const QRect box(x, y, width, lineHeight_);
     if (!box.intersects(exposed))
         return;
     painter.fillRect(box, Qt::white);
-    painter.drawText(QPoint(x, y + metrics.ascent()), text.text);
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
 void TfVesk::paintEvent(QPaintEvent* event)
 {
     pendingArea_ = QRect();
-    if (rows_.empty() && freeTexts_.empty())
+    if (rows_.empty())
         return;
     const QRect exposed = event->rect();
     // The desktop's button-text colour, unless it is too pale for the white
@@ -223,7 +238,7 @@ void TfVesk::paintEvent(QPaintEvent* event)
 
     // Only the rows that reach into the exposed area; the rows lie from top
     // to bottom in the order of their years.
-    const auto rowY = [](const vesk::TRow& row) { return vesk::PlaceRow(row.year).y; };
+    const auto rowY = [this](const vesk::TRow& row) { return layout_.Place(row.year).y; };
     const auto first = std::partition_point(rows_.begin(), rows_.end(), [&](const vesk::TRow& row) {
         return rowY(row) + lineHeight_ <= exposed.top();
     });
@@ -231,18 +246,13 @@ void TfVesk::paintEvent(QPaintEvent* event)
         return rowY(row) <= exposed.bottom();
     });
     for (auto row = first; row != last; ++row) {
-        const vesk::TRowPlacement place = vesk::PlaceRow(row->year);
-        TRowPaint& paint = rowPaint_[static_cast<std::size_t>(row - rows_.begin())];
-        if (!paint.ready) {
-            const vesk::TRowTexts texts = vesk::RowTexts(*row, settings_);
-            paint.year.text = FromUtf8(texts.year);
-            paint.interest.text = FromUtf8(texts.interest);
-            paint.capital.text = FromUtf8(texts.capital);
-            paint.ready = true;
-        }
-        PaintText(painter, place.yearX, place.y, paint.year, metrics, exposed);
-        PaintText(painter, place.interestX, place.y, paint.interest, metrics, exposed);
-        PaintText(painter, place.capitalX, place.y, paint.capital, metrics, exposed);
+        const vesk::TRowPlacement place = layout_.Place(row->year);
+        const TRowPaint& paint = rowPaint_[static_cast<std::size_t>(row - rows_.begin())];
+        PaintText(painter, place.yearX, place.y, paint.year, paint.widths.year, metrics, exposed);
+        PaintText(painter, place.interestX, place.y, paint.interest, paint.widths.interest, metrics,
+                  exposed);
+        PaintText(painter, place.capitalX, place.y, paint.capital, paint.widths.capital, metrics,
+                  exposed);
         for (std::int32_t J = 1; J <= row->marks; ++J) {
             const std::int32_t x = place.MarkX(J);
             if (x > exposed.right())
@@ -250,12 +260,6 @@ void TfVesk::paintEvent(QPaintEvent* event)
             if (x + markWidth_ > exposed.left())
                 painter.drawPixmap(x, place.y, markTile_);
         }
-    }
-
-    for (TFreeText& text : freeTexts_) {
-        if (text.painted.text.isNull())
-            text.painted.text = FromUtf8(text.utf8);
-        PaintText(painter, text.x, text.y, text.painted, metrics, exposed);
     }
 }
 
@@ -286,7 +290,7 @@ void TfVesk::contextMenuEvent(QContextMenuEvent* event)
     } else {
         // From the keyboard the menu opens at the table's first row with its
         // item chosen, so that Enter copies at once.
-        const vesk::TRowPlacement first = vesk::PlaceRow(1);
+        const vesk::TRowPlacement first = layout_.Place(1);
         if (QAction* copy = menu->actions().value(0); copy && copy->isEnabled())
             menu->setActiveAction(copy);
         menu->popup(mapToGlobal(QPoint(first.yearX, first.y)));

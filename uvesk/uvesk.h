@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "interest/computetable.h"
+#include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
+#include "uvesk/textwidths.h"
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -60,20 +62,20 @@ public:
 
     // Erases the drawn table and repaints the window before returning.
     void Refresh();
-    // Draws a row of the table where the row layout puts it. It stays on the
-    // window until the next Refresh.
+    // Draws a row of the table where the row layout puts it, making room in
+    // every row for its texts. It stays on the window until the next Refresh.
     void DrawRow(const vesk::TRow& row);
-    // Draws `text` with the top-left corner of its opaque white box at (x, y),
-    // after the rows. It stays on the window until the next Refresh.
-    void TextOut(std::int32_t x, std::int32_t y, std::string_view text);
 
     // The rows drawn since the last Refresh, in order: those of the last
     // press, up to an error if there was one.
     const std::vector<vesk::TRow>& Rows() const { return rows_; }
     // The separators the table's texts are written with.
     const vesk::TFormatSettings& FormatSettings() const { return settings_; }
-    // Every text drawn since the last Refresh, in the order drawn.
+    // Every text drawn since the last Refresh, in the order drawn, where it
+    // is drawn now.
     std::vector<TDrawing> Drawings() const;
+    // Where the rows drawn since the last Refresh go, in the window's font.
+    const vesk::TRowLayout& Layout() const { return layout_; }
 
     // Puts the rows of the last press on the clipboard, as tab-separated
     // text and as an HTML table, each with a header line. Nothing while
@@ -102,37 +104,34 @@ private:
     void BindControls();
     void AskToPaint(const QRect& area);
 
-    // A text ready for the painter: made, and measured, the first time it
-    // is painted.
-    struct TPaintedText {
-        QString text;
-        int width = -1;
-    };
-    // The three texts of a row, once the row is first painted.
+    // The three texts of a row ready for the painter, made and measured
+    // when the row is drawn.
     struct TRowPaint {
-        bool ready = false;
-        TPaintedText year;
-        TPaintedText interest;
-        TPaintedText capital;
-    };
-    struct TFreeText {
-        std::int32_t x;
-        std::int32_t y;
-        std::string utf8;
-        TPaintedText painted;
+        QString year;
+        QString interest;
+        QString capital;
+        vesk::TRowWidths widths;
     };
 
-    TPaintedText& Measured(TPaintedText& text, const QFontMetrics& metrics);
-    void PaintText(QPainter& painter, std::int32_t x, std::int32_t y, TPaintedText& text,
-                   const QFontMetrics& metrics, const QRect& exposed);
+    TRowPaint MakeRowPaint(const vesk::TRow& row) const;
+    // The widths of a row's texts in the text font: those of their boxes.
+    vesk::TRowWidths MeasureRow(const TRowPaint& paint) const;
+    // The table's rows laid out afresh in the text font.
+    void LayOut();
+    // From the first row's top to the last row's bottom, the whole width.
+    QRect TableArea() const;
+    void PaintText(QPainter& painter, std::int32_t x, std::int32_t y, const QString& text,
+                   std::int32_t width, const QFontMetrics& metrics, const QRect& exposed);
 
     const vesk::TFormatSettings settings_;
     std::vector<vesk::TRow> rows_;
     std::vector<TRowPaint> rowPaint_;
-    std::vector<TFreeText> freeTexts_;
+    vesk::TRowLayout layout_;
     // The area last asked to be painted for new drawings, until it is.
     QRect pendingArea_;
     QFont textFont_;
+    // The widths of the table's texts in textFont_.
+    TTextWidths textWidths_;
     int lineHeight_ = 0;
     int markWidth_ = 0;
     // One mark on its white box, painted once and copied for every mark.

@@ -130,7 +130,8 @@ public:
     void Row(const vesk::TRow& row)
     {
         if (drawings_) {
-            vesk::DrawRow(row, settings_, [this](std::int32_t x, std::int32_t y, std::string_view text) {
+            // Without a font nothing is measured: the designed positions.
+            designed_.DrawRow(row, settings_, [this](std::int32_t x, std::int32_t y, std::string_view text) {
                 line_ += vesk::IntToStr(x);
                 line_ += '\t';
                 line_ += vesk::IntToStr(y);
@@ -161,6 +162,7 @@ private:
     static constexpr std::size_t kFlushSize = 1 << 16;
     bool drawings_;
     const vesk::TFormatSettings& settings_;
+    const vesk::TRowLayout designed_;
     std::string line_;
 };
 

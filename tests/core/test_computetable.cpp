@@ -77,7 +77,7 @@ protected:
                                rows.push_back(row);
                                const vesk::TRowTexts texts = vesk::RowTexts(row, settings);
                                shown.push_back(Row{texts.interest, texts.capital, row.marks});
-                               vesk::DrawRow(row, settings,
+                               vesk::TRowLayout().DrawRow(row, settings,
                                              [this](std::int32_t x, std::int32_t y,
                                                     std::string_view text) {
                                                  drawings.push_back({x, y, std::string(text)});
@@ -329,7 +329,8 @@ TEST_F(ComputeTableTest, NegativeZeroInterestIsKeptInTheRow)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[1].interest), 0x80000000u);
 }
 
-// The layout on its own: where a row's texts and marks go, in drawing order.
+// The designed layout on its own: where a row's texts and marks go, in
+// drawing order.
 TEST(RowLayout, DrawsYearInterestCapitalThenMarks)
 {
     struct Case {
@@ -345,13 +346,13 @@ TEST(RowLayout, DrawsYearInterestCapitalThenMarks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Drawing> drawings;
-        vesk::DrawRow(c.row, kGerman, [&](std::int32_t x, std::int32_t y, std::string_view text) {
+        vesk::TRowLayout().DrawRow(c.row, kGerman, [&](std::int32_t x, std::int32_t y, std::string_view text) {
             drawings.push_back({x, y, std::string(text)});
         });
         EXPECT_EQ(drawings, c.drawings);
     }
     // The last row and the last mark of the longest bar.
-    const vesk::TRowPlacement last = vesk::PlaceRow(255);
+    const vesk::TRowPlacement last = vesk::TRowLayout().Place(255);
     EXPECT_EQ(last.y, 5250);
     EXPECT_EQ(last.MarkX(255), 2750);
 }

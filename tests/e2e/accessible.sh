@@ -45,7 +45,7 @@ $expected"
   e2e_log "the table $what holds $rows rows"
 }
 
-e2e_start_x
+e2e_start_session
 e2e_start_pvesk "$PVESK"
 wait_until 10 a11y tree "$APP" VESK >/dev/null || fail "the window is not on the accessibility bus"
 

@@ -20,18 +20,18 @@ E2E_CASE="$1"
 source "$(dirname "$0")/lib.sh"
 PVESK="$2"
 
-e2e_start_x
+e2e_start_session
 e2e_start_pvesk "$PVESK" de_DE.UTF-8
 
 # A press first, so that the program closes with a table on the window.
-typetext 1000; key Tab; typetext 4; key Tab; typetext 3; key Tab Return
+press 1000 4 3
 expect_marks "20 21 22" "before closing"
 # Back to the principal field: Tab from "Berechnen" passes Close.
 key Tab Tab
 
 case "$E2E_CASE" in
   button)      click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y" ;;
-  close-box)   timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close" ;;
+  close-box)   e2e_close_request VESK || fail "could not ask the window to close" ;;
   alt-f4)      key alt+F4 ;;
   window-menu) # Close is the menu's last item.
                before="$(e2e_toplevels)"

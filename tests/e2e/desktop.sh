@@ -45,22 +45,10 @@ expect_contrast() {
     fail "the row text $what has a contrast of $measured, below $minimum : 1"
 }
 
-# The frame's rectangle on the screen: left top right bottom, right and bottom
-# exclusive, in device pixels.
-frame_rect() {
-  local x y w h l r t b
-  read -r x y w h <<<"$(timeout 5 xwininfo -id "$WIN" | awk '
-    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
-    END { print x, y, w, h }')"
-  read -r l r t b <<<"$(timeout 5 xprop -id "$WIN" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ',')"
-  [ -n "${b:-}" ] || return 1
-  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
-}
-
+# The main window's frame lies within WIDTH x HEIGHT.
 frame_inside() {
   local left top right bottom
-  read -r left top right bottom <<<"$(frame_rect)" || return 1
+  read -r left top right bottom <<<"$(frame_rect "$WIN")" || return 1
   [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le "$1" ] && [ "$bottom" -le "$2" ]
 }
 
@@ -83,7 +71,7 @@ copy_with() {
 
 case "$E2E_CASE" in
   dark|high-contrast|reference)
-    e2e_start_x
+    e2e_start_session
     if [ "$E2E_CASE" = dark ]; then
       # Breeze Dark's colours
       kde_scheme 252,252,252 49,54,59 252,252,252 35,38,41
@@ -110,13 +98,13 @@ case "$E2E_CASE" in
     fi
     ;;
   small-screen)
-    E2E_SCREEN=1366x768x24 e2e_start_x
+    E2E_SCREEN=1366x768x24 e2e_start_session
     e2e_start_pvesk "$PVESK" de_DE.UTF-8 QT_SCALE_FACTOR=1.5
-    wait_until 5 frame_inside 1366 768 || fail "the frame $(frame_rect) reaches beyond the 1366x768 screen"
-    e2e_log "frame on the 1366x768 screen at scale 1.5: $(frame_rect) (left top right bottom)"
+    wait_until 5 frame_inside 1366 768 || fail "the frame $(frame_rect "$WIN") reaches beyond the 1366x768 screen"
+    e2e_log "frame on the 1366x768 screen at scale 1.5: $(frame_rect "$WIN") (left top right bottom)"
     ;;
   copy)
-    e2e_start_x
+    e2e_start_session
     e2e_start_pvesk "$PVESK" de_DE.UTF-8
     # Before a press the item is there but disabled: Return copies nothing.
     clipboard_mark "@@vesk-e2e-marker@@"
@@ -130,14 +118,13 @@ case "$E2E_CASE" in
     key shift+Tab shift+Tab shift+Tab
     press 1000 4 3
     expect_marks "20 21 22" "for 1000, 4, 3"
-    expected="$(printf 'Jahr\tZinsen\tKapital\tBalken\n1\t40,00\t1.040,00\t%s\n2\t41,60\t1.081,60\t%s\n3\t43,26\t1.124,86\t%s' \
-      "$(printf '#%.0s' $(seq 20))" "$(printf '#%.0s' $(seq 21))" "$(printf '#%.0s' $(seq 22))")"
+    expected="$TABLE_1000_4_3_DE"
     for way in Menu shift+F10; do
       copy_with "$way"
       [ "$(clipboard)" = "$expected" ] || fail "the text copied with $way is: $(clipboard)"
       e2e_log "$way: the table copied as text"
     done
-    html="$(timeout 3 xclip -o -selection clipboard -t text/html 2>/dev/null)"
+    html="$(clipboard text/html)"
     [[ "$html" == *"<th>Jahr</th><th>Zinsen</th><th>Kapital</th><th>Balken</th>"* ]] ||
       fail "the HTML on the clipboard has no header row: $html"
     [[ "$html" == *"<tr><td>3</td><td>43,26</td><td>1.124,86</td>"* ]] ||
@@ -145,7 +132,7 @@ case "$E2E_CASE" in
     # The right mouse button on the table.
     clipboard_mark "@@vesk-e2e-marker@@"
     # The pause as in click_at.
-    timeout 5 xdotool mousemove --window "$WIN" 300 250 sleep 0.1 click 3 || fail "right click failed"
+    click_at 300 250 3
     wait_until 5 menu_open || fail "no menu opened for the right mouse button"
     key Down Return
     wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "the right-click menu copied nothing"

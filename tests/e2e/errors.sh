@@ -4,8 +4,10 @@
 #
 #   errors.sh CASE PVESK PVESK_NOLAYOUT
 #
-#   invalid-float   rate 12a; OK returns to the window, a second press shows a
-#                   second dialog, Escape then ends the program
+#   invalid-float   rate 12a; the dialog belongs to the main window (a
+#                   transient child of it); OK returns to the window, a
+#                   second press shows a second dialog, Escape then ends the
+#                   program
 #   invalid-op      principal 0, term 3; OK, then the dialog's close request
 #                   on a second failure ends the program
 #   overflow        principal 1e39; OK, then the Close button
@@ -34,7 +36,6 @@ answer_ok() {
   wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
   e2e_expect_running "OK in the dialog"
 }
-dialog_gone() { [ -z "$(timeout 2 xdotool search --onlyvisible --name "^$(basename "$PVESK_BIN")\$" 2>/dev/null)" ]; }
 
 # After OK the focus is back on "Berechnen"; Tab Tab reaches the principal
 # field. Reads all three fields and comes back to "Berechnen".
@@ -48,14 +49,11 @@ expect_fields() {
 # The dialog's frame is centred on the 1280x1024 screen, to within the
 # rounding of an odd size.
 expect_centred() {
-  local x y w h l r t b cx cy
-  read -r x y w h <<<"$(timeout 5 xwininfo -id "$1" | awk '
-    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
-  read -r l r t b <<<"$(timeout 5 xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ',')"
-  cx=$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)); cy=$((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))
+  local left top right bottom cx cy
+  read -r left top right bottom <<<"$(frame_rect "$1")" || fail "the dialog's frame is not known"
+  cx=$(((left + right) / 2)); cy=$(((top + bottom) / 2))
   [ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 512)) -ge -12 ] && [ $((cy - 512)) -le 12 ] ||
-    fail "the dialog's centre is at $cx,$cy, not at the screen's centre 640,512 (client $x,$y ${w}x$h, frame $l $r $t $b)"
+    fail "the dialog's centre is at $cx,$cy, not at the screen's centre 640,512 (geometry: $(e2e_geometry "$1"))"
   e2e_log "dialog centred at $cx,$cy"
 }
 
@@ -63,15 +61,15 @@ nolayout_dialog() {
   [ -n "$PVESK_NOLAYOUT" ] || fail "no program without its stored layout was given"
   e2e_launch "$PVESK_NOLAYOUT" de_DE.UTF-8
   expect_dialog "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
-  [ -z "$(timeout 2 xdotool search --onlyvisible --name '^VESK$' 2>/dev/null)" ] ||
+  ! e2e_window_shown '^VESK$' ||
     fail "a main window is shown although its creation failed"
 }
 
-e2e_start_x
+e2e_start_session
 
 case "$E2E_CASE" in
   invalid-float)
-    e2e_start_pvesk "$PVESK"
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8 "${E2E_OWNER_ENV[@]}"
     press 1000 4 3
     expect_marks "20 21 22" "after a good press"
     # Back to the rate field, and a rate that is not a number.
@@ -79,6 +77,11 @@ case "$E2E_CASE" in
     typetext 12a
     key Tab Tab Return
     expect_dialog '"12a" is an invalid float.'
+    # A transient child of the main window, so that a compositor that places
+    # windows itself puts it over the program.
+    owner="$(e2e_owner_title "$DLG")"
+    [ "$owner" = VESK ] || fail "the dialog belongs to \"$owner\", not to the main window VESK"
+    e2e_log "the dialog is a transient child of VESK"
     answer_ok
     # The press wiped the earlier table before it read the fields.
     expect_marks "" "after the refused rate"
@@ -110,9 +113,8 @@ case "$E2E_CASE" in
     # Close button does nothing.
     click_at "$CLOSE_BUTTON_X" "$CLOSE_BUTTON_Y"
     e2e_expect_running "a click on Close while the dialog is open"
-    [ -n "$(timeout 2 xdotool search --onlyvisible --name "^$(basename "$PVESK")\$")" ] ||
-      fail "the dialog went away on a click into the main window"
-    timeout 5 wmctrl -F -c "$(basename "$PVESK")" || fail "wmctrl could not ask the dialog to close"
+    e2e_window_shown "^$(e2e_title)\$" || fail "the dialog went away on a click into the main window"
+    e2e_close_request "$(e2e_title)" || fail "could not ask the dialog to close"
     e2e_expect_exit 0
     ;;
   overflow)
@@ -152,17 +154,18 @@ case "$E2E_CASE" in
     wait_until 5 dialog_gone || fail "the dialog is still open after a click on OK"
     wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
     # 58 rows were drawn before the failure; the client area shows rows 1 to
-    # 13 (the 13th cut at the bottom), each bar cut at the right edge after
-    # 36 marks.
-    expect_marks "$(printf '36 %.0s' $(seq 1 13) | sed 's/ $//')" "drawn before the failure"
+    # 13 (the 13th cut at the bottom), each bar cut at the right edge. Their
+    # long texts (up to 288.230.376.200.000.000,00) move the capitals and
+    # the bars right, so the rows are checked where they are found.
+    expect_apart 1 100 60 "drawn before the failure"
     shot_file="$(shot)"
     for row in $(seq 1 13); do
       y=$((20 * row + 150))
       [ "$(pixels ink "$shot_file" 50 "$y" 70 $((y + 20)))" -gt 0 ] || fail "row $row shows no year"
     done
-    timeout 5 xdotool windowminimize --sync "$WIN" || fail "could not minimise the window"
+    e2e_minimise "$WIN" || fail "could not minimise the window"
     e2e_activate "$WIN"
-    expect_marks "$(printf '36 %.0s' $(seq 1 13) | sed 's/ $//')" "after minimising and restoring"
+    expect_apart 1 100 60 "after minimising and restoring"
     expect_fields 1 100 60
     ;;
   nolayout-ok)
@@ -177,7 +180,7 @@ case "$E2E_CASE" in
     ;;
   nolayout-close)
     nolayout_dialog
-    timeout 5 wmctrl -F -c "$(basename "$PVESK_NOLAYOUT")" || fail "wmctrl could not ask the dialog to close"
+    e2e_close_request "$(e2e_title "$PVESK_NOLAYOUT")" || fail "could not ask the dialog to close"
     e2e_expect_exit 0
     ;;
   *)

@@ -36,7 +36,7 @@ client_size_is() {
   [ "$(pixels size "$(shot)")" = "$1 $2" ]
 }
 
-e2e_start_x
+e2e_start_session
 
 case "$E2E_CASE" in
   en-us)
@@ -142,8 +142,7 @@ case "$E2E_CASE" in
     e2e_start_pvesk "$PVESK"
     big="$E2E_TMP/big.txt"
     python3 -c 'import sys; sys.stdout.write("1" * (1 << 20) + "x")' >"$big"
-    xclip -i -selection clipboard -quiet "$big" >/dev/null 2>&1 &
-    E2E_PIDS+=("$!")
+    clipboard_serve_file "$big"
     key Tab
     key ctrl+a ctrl+v
     text="$(field_text)" || exit 1

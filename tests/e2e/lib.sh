@@ -1,16 +1,48 @@
-# Harness for the end-to-end tests, sourced by every script in this folder.
+# Harness for the end-to-end tests, sourced by every script in this folder
+# and by the Windows tests (tests/windows/).
 #
-# Each script gets its own X server (Xvfb on a free display), openbox as its
-# window manager (both from tools/xsession.sh) and its own temporary folder;
+# Each script gets its own display server and its own temporary folder;
 # everything it started is ended on exit. Every wait is bounded. A failure
 # prints a clear message, saves screenshots to a folder that is kept, and
 # exits 1. Missing tools exit 77, which CTest reports as skipped.
+#
+# The display server is a back end, chosen by E2E_BACKEND:
+#   x11      (default) Xvfb with openbox (x11.sh, tools/xsession.sh)
+#   wayland  sway headless, the program as an unprivileged user (wayland.sh,
+#            tools/wlsession.sh)
+# A runner prefix, E2E_RUNNER (an array, e.g. tools/wine-run.sh), starts the
+# program under test through another program; the Windows tests use X11
+# with Wine as that prefix. Each back end defines:
+#   e2e_backend_check, e2e_backend_start, e2e_backend_stop, e2e_backend_up
+#   e2e_find_window PATTERN [SECONDS], e2e_window_shown PATTERN,
+#   e2e_activate ID, e2e_is_active ID, e2e_close_request TITLE,
+#   e2e_owner_title ID   the title of the window that ID is a transient
+#                        child of (on Wayland the program must run with
+#                        E2E_OWNER_ENV in its environment)
+#   e2e_geometry ID      "X Y W H LEFT RIGHT TOP BOTTOM": the client area on
+#                        the screen and the frame's reach beyond it
+#   key KEY..., typetext TEXT, e2e_send ITEM... ("=TEXT" typed, others keys)
+#   click_at X Y (client coordinates), click_screen X Y [BUTTON]
+#   clipboard [TYPE], clipboard_mark TEXT, clipboard_serve_file FILE
+#   shot [ID] (a PPM of the client area), save_png FILE,
+#   e2e_screen_png FILE, e2e_window_png ID FILE
+# and X11 alone: e2e_toplevels, e2e_minimise ID, e2e_is_minimised ID.
 
 set -u -o pipefail
 
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$E2E_DIR/../../tools/xsession.sh"
 E2E_NAME="$(basename "$0" .sh)${E2E_CASE:+-$E2E_CASE}"
+E2E_BACKEND="${E2E_BACKEND:-x11}"
+E2E_RUNNER=()      # a program that runs the program under test, e.g. Wine
+E2E_AS_USER=()     # a prefix that runs a program as the session's user
+case "$E2E_BACKEND" in
+  x11|wayland) source "$E2E_DIR/$E2E_BACKEND.sh" ;;
+  *) printf 'unknown end-to-end back end "%s"\n' "$E2E_BACKEND" >&2; exit 1 ;;
+esac
+[ "$E2E_BACKEND" = x11 ] || E2E_NAME="$E2E_NAME-$E2E_BACKEND"
+
+e2e_x11() { [ "$E2E_BACKEND" = x11 ]; }
+e2e_wayland() { [ "$E2E_BACKEND" = wayland ]; }
 
 # Pixel positions of the window's layout, in client coordinates.
 readonly CLIENT_W=567 CLIENT_H=429
@@ -34,13 +66,13 @@ e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*"; }
 # still there) and prints where they are.
 e2e_snapshot() {
   local tag="$1"
-  [ -n "${DISPLAY:-}" ] || return 0
+  e2e_backend_up || return 0
   if [ -z "$E2E_KEEP" ]; then
     E2E_KEEP="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e-$E2E_NAME-XXXXXX")"
   fi
-  timeout 10 import -window root "$E2E_KEEP/$tag-screen.png" 2>/dev/null
+  e2e_screen_png "$E2E_KEEP/$tag-screen.png"
   if [ -n "$WIN" ]; then
-    timeout 10 import -window "$WIN" "$E2E_KEEP/$tag-window.png" 2>/dev/null
+    e2e_window_png "$WIN" "$E2E_KEEP/$tag-window.png"
   fi
   [ -n "$E2E_TMP" ] && cp "$E2E_TMP"/*.log "$E2E_KEEP"/ 2>/dev/null
   printf '[%s] screenshots and logs: %s\n' "$E2E_NAME" "$E2E_KEEP" >&2
@@ -71,22 +103,14 @@ e2e_cleanup() {
   for pid in "${E2E_PIDS[@]}"; do
     wait_until 1 xsession_ended "$pid" || kill -9 "$pid" 2>/dev/null
   done
-  xsession_stop
+  e2e_backend_stop
   [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
 }
 
-# Starts the X session of tools/xsession.sh (Xvfb and openbox) and, with
-# E2E_A11Y set, a session bus for the accessibility checks. Exports DISPLAY.
-e2e_start_x() {
-  local tool
-  # Without an X server, a window manager or a way to type there is nothing to
-  # test. Everything else tools/setup.sh installs too; lacking it is a fault.
-  for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (tools/setup.sh installs it)"
-  done
-  for tool in xprop xwininfo import xclip wmctrl python3 timeout; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (tools/setup.sh installs it)"
-  done
+# Starts the back end's display server and, with E2E_A11Y set, a session
+# bus for the accessibility checks. Exports DISPLAY or WAYLAND_DISPLAY.
+e2e_start_session() {
+  e2e_backend_check
   E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e-run-XXXXXX")"
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM
@@ -96,10 +120,8 @@ e2e_start_x() {
   export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
   unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID
   unset KDE_FULL_SESSION WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
-  export QT_QPA_PLATFORM=xcb
 
-  xsession_start "$E2E_TMP" "${E2E_SCREEN:-}" 2>>"$E2E_TMP/xsession.log" \
-    || fail "$(cat "$E2E_TMP/xsession.log")"
+  e2e_backend_start
 
   if [ -n "${E2E_A11Y:-}" ]; then
     e2e_start_a11y
@@ -114,48 +136,57 @@ e2e_start_a11y() {
   [ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed (tools/setup.sh installs it)"
   /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is not installed (tools/setup.sh installs it)"
   : >"$E2E_TMP/bus"
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+  "${E2E_AS_USER[@]}" dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
   E2E_PIDS+=("$!")
   wait_until 5 grep -q unix: "$E2E_TMP/bus" || fail "the session bus did not start"
   DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_TMP/bus")"
   export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-a11y() { timeout 10 /usr/bin/python3 "$E2E_DIR/a11y.py" "$@" 2>/dev/null; }
+a11y() { timeout 10 "${E2E_AS_USER[@]}" /usr/bin/python3 "$(e2e_user_path "$E2E_DIR/a11y.py")" "$@" 2>/dev/null; }
 
-# The visible top-level windows, window manager's menus included, as ids.
-e2e_toplevels() { timeout 2 xdotool search --onlyvisible --maxdepth 1 '' 2>/dev/null | sort; }
+# FILE itself when the session's user may read and run it, or else a copy of
+# it in the test's folder (a build or source folder that only its owner can
+# enter, e.g. a clone in a private folder). Prints the path.
+e2e_user_path() {
+  local file="$1" copy
+  if [ "${#E2E_AS_USER[@]}" -eq 0 ] ||
+     { "${E2E_AS_USER[@]}" test -r "$file" && { [ ! -x "$file" ] || "${E2E_AS_USER[@]}" test -x "$file"; }; }; then
+    printf '%s\n' "$file"
+    return
+  fi
+  copy="$E2E_TMP/for-user/$(basename "$file")"
+  if [ ! -e "$copy" ]; then
+    mkdir -p "$E2E_TMP/for-user" && chmod 755 "$E2E_TMP/for-user"
+    cp "$file" "$copy" && chmod a+rX "$copy" || fail "could not copy $file for the session's user"
+  fi
+  printf '%s\n' "$copy"
+}
 
 # True once a visible top-level window has appeared that is not in BEFORE
 # (an earlier output of e2e_toplevels), e.g. the window menu.
 e2e_new_toplevel() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(e2e_toplevels))" ]; }
 
 # Starts BINARY under LOCALE (default de_DE.UTF-8) with extra environment
-# assignments after it, e.g.
+# assignments after it, through the runner prefix, e.g.
 #   e2e_start_pvesk "$PVESK" en_US.UTF-8 XDG_CURRENT_DESKTOP=GNOME
+# LC_NUMERIC is left out: LC_ALL stands above it on Linux, and Wine follows
+# LC_ALL, LC_MESSAGES or LANG and never LC_NUMERIC.
 e2e_launch() {
   local bin="$1" locale="${2:-de_DE.UTF-8}"
   shift 2 || shift $#
   PVESK_BIN="$bin"
-  env LC_ALL="$locale" LANG="$locale" "$@" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
+  # The program runs as the session's user, who must be able to run it.
+  [ "${#E2E_AS_USER[@]}" -eq 0 ] || [ ! -e "$bin" ] || bin="$(e2e_user_path "$bin")"
+  env -u LC_NUMERIC LC_ALL="$locale" LANG="$locale" "$@" \
+    "${E2E_AS_USER[@]}" "${E2E_RUNNER[@]}" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
   PVESK_PID=$!
   E2E_PIDS+=("$PVESK_PID")
 }
 
-# Finds the first visible window whose name matches the regular expression,
-# waiting up to SECONDS (default 10). Prints its id.
-# A search can end early without a result, when a window it looks at
-# vanishes meanwhile (Wine makes and drops windows while it starts a
-# program): it is tried again until the time is up.
-e2e_find_window() {
-  local pattern="$1" seconds="${2:-10}" found="" deadline
-  deadline=$((SECONDS + seconds))
-  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    found="$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)"
-    [ -n "$found" ] || sleep 0.2
-  done
-  printf '%s\n' "$found" | sed '/^$/d'
-}
+# The title of the program's dialogs: the program file's name, without
+# ".exe" on Windows.
+e2e_title() { basename "${1:-$PVESK_BIN}" .exe; }
 
 # Starts the program and waits for its window "VESK", activated, with the
 # keyboard focus in it. Sets WIN. A program that is slow to start (under
@@ -166,16 +197,6 @@ e2e_start_pvesk() {
   WIN="$(e2e_find_window '^VESK$' "$seconds")"
   [ -n "$WIN" ] || fail "no visible window named VESK appeared within $seconds s"
   e2e_activate "$WIN"
-}
-
-e2e_activate() {
-  local win="$1"
-  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1
-  wait_until 5 e2e_is_active "$win" || fail "window $win did not become active"
-}
-
-e2e_is_active() {
-  [ "$(timeout 2 xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
 e2e_running() { kill -0 "$PVESK_PID" 2>/dev/null; }
@@ -199,33 +220,10 @@ e2e_expect_running() {
   e2e_running || { wait "$PVESK_PID"; fail "the program ended (exit status $?) after $1"; }
 }
 
-key() { timeout 5 xdotool key --clearmodifiers --delay 30 "$@" || fail "xdotool key $* failed"; }
-typetext() { timeout 10 xdotool type --clearmodifiers --delay 30 -- "$1" || fail "xdotool type failed"; }
-
 # Types PRINCIPAL, RATE and TERM into the three fields from the first one,
 # then presses "Berechnen" with Return.
 press() {
-  typetext "$1"; key Tab; typetext "$2"; key Tab; typetext "$3"; key Tab Return
-}
-
-# Clicks at client coordinates of the main window.
-click_at() {
-  # No --sync: it waits for a motion that never comes when the pointer is
-  # already there. The pause lets the program take in the pointer's arrival
-  # (enter and hover) before the press, as with a hand on a mouse; nothing
-  # outside the program shows when it has.
-  timeout 5 xdotool mousemove --window "$WIN" "$1" "$2" sleep 0.1 click 1 || fail "click at $1,$2 failed"
-}
-
-# Reads the clipboard; empty when nobody owns it.
-clipboard() { timeout 3 xclip -o -selection clipboard 2>/dev/null; }
-
-# Puts a marker on the clipboard, so that a later copy is seen to arrive.
-# xclip keeps serving it in the foreground until another client takes over.
-clipboard_mark() {
-  printf '%s' "$1" | xclip -i -selection clipboard -quiet >/dev/null 2>&1 &
-  E2E_PIDS+=("$!")
-  wait_until 3 clipboard_is "$1" || fail "could not set the clipboard"
+  e2e_send "=$1" Tab "=$2" Tab "=$3" Tab Return
 }
 
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
@@ -245,19 +243,20 @@ expect_field() {
   [ "$actual" = "$expected" ] || fail "field $name reads \"$actual\", expected \"$expected\""
 }
 
-# Screenshot of the main window's client area as a binary PPM; prints its path.
-SHOT_N=0
-shot() {
-  SHOT_N=$((SHOT_N + 1))
-  local file="$E2E_TMP/shot-$SHOT_N.ppm"
-  timeout 10 import -window "${1:-$WIN}" -depth 8 "$file" 2>/dev/null || fail "import could not capture the window"
-  printf '%s\n' "$file"
-}
-
 pixels() { python3 "$E2E_DIR/pixels.py" "$@"; }
 
-# Mark counts of rows 1..N in a fresh screenshot, space-separated.
-row_marks() { pixels marks "$(shot)" "$1"; }
+# Mark counts of rows 1..N in a fresh screenshot, space-separated. On X11
+# (the reference desktop) at the designed places, 10 pixels apart from x 210.
+# On Wayland the session's font metrics differ (sway headless: marks 11 pixels
+# apart, as the table widens the pitch for a wider mark): each is counted as ink of
+# its own, wherever it stands.
+row_marks() {
+  if e2e_wayland; then
+    pixels marks-found "$(shot)" "$1"
+  else
+    pixels marks "$(shot)" "$1"
+  fi
+}
 
 # Waits until the first N rows show the expected mark counts, e.g.
 #   expect_marks "20 21 22" "after the press"
@@ -274,11 +273,31 @@ expect_marks() {
   fail "marks per row $what: \"$actual\", expected \"$expected\""
 }
 
+# Waits until a fresh screenshot shows the rows of the press PRINCIPAL RATE
+# TERM standing apart, every text whole on a box of its own and every mark
+# told apart (pixels.py table, which finds the rows from the pixels alone),
+# e.g. expect_apart 1000 4 20 "with a 16 pt font"; logs the boxes found.
+expect_apart() {
+  local principal="$1" rate="$2" term="$3" what="$4" out="" line
+  for _ in $(seq 1 10); do
+    if out="$(pixels table "$(shot)" "$principal" "$rate" "$term" 2>&1)"; then
+      while read -r line; do e2e_log "$line"; done <<<"$out"
+      e2e_log "the rows of $principal / $rate / $term stand apart $what"
+      return 0
+    fi
+    sleep 0.3
+  done
+  fail "the rows of $principal / $rate / $term $what: $(tail -n 1 <<<"$out")"
+}
+
 # Mark counts per year worked out independently of the program.
 bars() { python3 "$E2E_DIR/bars.py" "$@"; }
 
 # Mark counts as far as a client area WIDTH pixels wide and HEIGHT high
 # shows them: a mark shows when its cell starts inside, a row when its top does.
+# The designed positions here and in expect_number_look are written out on
+# purpose, for presses whose texts fit their columns on the reference
+# desktop, where nothing moves: they check the layout independently of it.
 visible_bars() {
   local width="$1" height="$2"; shift 2
   local row=0 n cells=$(( (width - 210 + 9) / 10 )) out=()
@@ -306,20 +325,49 @@ expect_number_look() {
   fail "the $what text of row $row looks like \"$look\", expected \"$expected\""
 }
 
-# Saves a PNG of the window to FILE.
-save_png() {
-  timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "could not save a screenshot to $1"
+# --- where windows are ---
+# The client area on the screen: "X Y W H".
+client_rect() {
+  local x y w h
+  read -r x y w h _ <<<"$(e2e_geometry "$1")" || return 1
+  echo "$x $y $w $h"
+}
+# The frame's rectangle on the screen: "LEFT TOP RIGHT BOTTOM", right and
+# bottom exclusive, in device pixels.
+frame_rect() {
+  local x y w h l r t b
+  read -r x y w h l r t b <<<"$(e2e_geometry "$1")" || return 1
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+# The frame's top-left corner and the client's size: "X Y W H".
+frame_origin() {
+  local x y w h l r t b
+  read -r x y w h l r t b <<<"$(e2e_geometry "$1")" || return 1
+  echo "$((x - l)) $((y - t)) $w $h"
+}
+
+# Says where window WIN landed against the main window, e.g. for a dialog
+# that the compositor placed.
+e2e_log_placement() {
+  local what="$1" win="$2" own main
+  own="$(frame_rect "$win")" || own="unknown"
+  main="$(frame_rect "$WIN")" || main="unknown"
+  e2e_log "$what frame at $own, the main window's at $main (left top right bottom)"
 }
 
 # Waits up to SECONDS (default 10) for the error dialog titled TITLE
-# (default: the program file's name). Sets DLG.
+# (default: the program's title). Sets DLG.
 DLG=""
 e2e_find_dialog() {
-  local title="${1:-$(basename "$PVESK_BIN")}" seconds="${2:-10}"
+  local title="${1:-$(e2e_title)}" seconds="${2:-10}"
   DLG="$(e2e_find_window "^${title}\$" "$seconds")"
   [ -n "$DLG" ] || fail "no dialog titled \"$title\" appeared"
   wait_until 5 e2e_is_active "$DLG" || fail "the dialog did not become active"
+  e2e_log_placement "the dialog's" "$DLG"
 }
+
+# True once no dialog titled TITLE (default: the program's title) is shown.
+dialog_gone() { ! e2e_window_shown "^${1:-$(e2e_title)}\$"; }
 
 # The dialog's text, and its buttons from left to right, as the
 # accessibility bus tells them. Qt publishes a new window a moment after it
@@ -343,9 +391,8 @@ click_dialog_button() {
   local name="$1" app xy
   app="$(basename "$PVESK_BIN")"
   xy="$(a11y centre "$app" "$app" "$name")" || fail "the dialog has no button \"$name\" on the accessibility bus"
-  # The pause as in click_at.
   # shellcheck disable=SC2086
-  timeout 5 xdotool mousemove $xy sleep 0.1 click 1 || fail "click on the dialog's $name failed"
+  click_screen $xy
 }
 
 # Waits for the dialog (titled TITLE, default the program's name) and checks
@@ -364,3 +411,11 @@ $text"
   [ "$buttons" = "OK Cancel" ] || fail "the dialog's buttons from left to right are \"$buttons\", expected \"OK Cancel\""
   e2e_log "dialog shows: $message"
 }
+
+# --- the table of 1000 / 4 / 3 ---
+# N marks as text.
+marks() { printf '#%.0s' $(seq "$1"); }
+# The table as "Tabelle kopieren" puts it on the clipboard as text: the
+# header and the three rows of 1000 / 4 / 3 in German separators.
+TABLE_1000_4_3_DE="$(printf 'Jahr\tZinsen\tKapital\tBalken\n1\t40,00\t1.040,00\t%s\n2\t41,60\t1.081,60\t%s\n3\t43,26\t1.124,86\t%s' \
+  "$(marks 20)" "$(marks 21)" "$(marks 22)")"

@@ -100,7 +100,7 @@ review() {
 }
 spoken_after_any() { [ -n "$(spoken_after "$1")" ]; }
 
-e2e_start_x
+e2e_start_session
 orca_start
 mark="$(log_mark)"
 e2e_start_pvesk "$PVESK"

@@ -14,18 +14,35 @@ ink when its luminance is below INK.
   pixels.py number SHOT X0 X1 Y0 Y1
                                    the look of a number text, one character
                                    per glyph, e.g. "d.ddd,dd" (see number_look)
+  pixels.py marks-found SHOT N     the same, each mark found as ink of its
+                                   own whatever the pitch (a font whose mark
+                                   is wider than 10 pixels widens it)
   pixels.py size SHOT              width and height
+  pixels.py table SHOT PRINCIPAL RATE TERM
+                                   checks that the rows of that press (texts
+                                   worked out by the model in tests/reference)
+                                   stand apart: every text on a white box of
+                                   its own with window face between it and
+                                   every other box, every mark told apart;
+                                   prints the boxes of each row, exits 1 with
+                                   the first fault (see check_table)
   pixels.py contrast SHOT X0 Y0 X1 Y1
                                    the contrast ratio (WCAG) of the darkest
                                    pixel in [X0,X1) x [Y0,Y1) against the
                                    lightest, with both colours
 """
 
+import os
 import sys
 
 INK = 110            # luminance below this is ink (0..255)
 FAINT = 200          # ... and below this at least the faint edge of a glyph
 MARK_MIN_INK = 3     # a cell with at least this many ink pixels holds a mark
+# The designed positions, written here on purpose: the checks that use them
+# run on the reference desktop, where every text fits and nothing moves, and
+# so check the program's layout independently of it (vesk-table --drawings
+# prints the same positions). Other fonts are checked by `table`, which
+# finds the rows from the pixels alone.
 ROW_HEIGHT = 20      # rows are 20 pixels apart, starting at y = 170
 FIRST_MARK_X = 210   # marks are 10 pixels apart, starting at x = 210
 MARK_PITCH = 10
@@ -90,6 +107,14 @@ def row_marks(shot, row):
     return f"{n}?" if any(cells[n:]) else str(n)
 
 
+def row_marks_found(shot, row):
+    """The number of marks told apart from x 210 on, whatever their pitch:
+    the runs of inked columns in the row."""
+    y0 = ROW_HEIGHT * row + 150
+    found = runs(shot.inked_columns(FIRST_MARK_X, shot.width, y0, y0 + ROW_HEIGHT)).split()
+    return str(len(found))
+
+
 def runs(columns):
     out = []
     for x in columns:
@@ -146,6 +171,126 @@ def number_look(shot, x0, x1, y0, y1):
     return look
 
 
+TABLE_TOP = 163     # the lowest control ends above this row
+
+
+def text_boxes(shot, top):
+    """The connected areas that are not window face from row `top` down, as
+    bounding boxes (x0, y0, x1, y1), exclusive ends. The face is the colour
+    left of the table. A text box of the table is opaque white with its ink
+    inside, so each box is one area, and two boxes that touch, side by side
+    or one above the other, make one."""
+    w, h, rgb = shot.width, shot.height, shot.rgb
+    face = rgb[3 * (top * w + 1):3 * (top * w + 1) + 3]
+    box = bytearray(w * h)
+    for i in range(top * w, w * h):
+        if rgb[3 * i:3 * i + 3] != face:
+            box[i] = 1
+    seen = bytearray(w * h)
+    boxes = []
+    for start in range(top * w, w * h):
+        if not box[start] or seen[start]:
+            continue
+        seen[start] = 1
+        stack = [start]
+        x0, y0, x1, y1 = w, h, -1, -1
+        while stack:
+            i = stack.pop()
+            x, y = i % w, i // w
+            x0, x1, y0, y1 = min(x0, x), max(x1, x), min(y0, y), max(y1, y)
+            for j in ((i - 1) if x > 0 else -1, (i + 1) if x < w - 1 else -1,
+                      i - w if y > top else -1, i + w if y < h - 1 else -1):
+                if j >= 0 and box[j] and not seen[j]:
+                    seen[j] = 1
+                    stack.append(j)
+        boxes.append((x0, y0, x1 + 1, y1 + 1))
+    return boxes
+
+
+def expected_rows(principal, rate, term):
+    """(year, interest, capital, marks) of each row of the press, German
+    separators, from the exact-arithmetic model; up to an error, if the
+    press fails."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
+    import vesk_reference as reference
+    german = reference.Settings(",", ".")
+    rows = []
+    try:
+        reference.compute_rows(principal, rate, term, german,
+                               lambda I, Z, K, n: rows.append((reference.int_to_str(I),
+                                                               reference.float_to_str_f(Z, german),
+                                                               reference.float_to_str_f(K, german), n)))
+    except reference.VeskError:
+        pass  # the rows before the error are drawn
+    return rows
+
+
+def look_of(text):
+    return "".join("d" if c.isdigit() else c for c in text)
+
+
+def check_table(shot, principal, rate, term):
+    """The rows as the window shows them, checked without knowing where the
+    program puts them: the text boxes found below the controls, grouped
+    into rows by their top edge. In each row whose boxes are whole (not cut
+    by the bottom edge) the first three boxes must hold one text each, the
+    year, the interest and the capital, in that order and with nothing of
+    another text in them (two touching boxes would make one area, and its
+    look would not be the text's); every box of the row one line high; the
+    boxes after them the bar, whose marks must each be ink of its own: as
+    many as the row has, or, where the bar reaches the right edge, marks at
+    one pitch up to it. Rows stand apart likewise: boxes of two rows that
+    touched would make one area two lines high. Returns the lines to print
+    and the first fault, or None."""
+    rows = expected_rows(principal, rate, term)
+    boxes = text_boxes(shot, TABLE_TOP)
+    if not boxes:
+        return [], "no text box below the controls"
+    line = min(y1 - y0 for x0, y0, x1, y1 in boxes if y1 < shot.height)
+    tops = sorted({y0 for _, y0, _, y1 in boxes})
+    out = []
+    whole = 0
+    for number, top in enumerate(tops, start=1):
+        row_boxes = sorted(b for b in boxes if b[1] == top)
+        if any(b[3] >= shot.height for b in row_boxes):
+            break  # cut by the bottom edge
+        if number > len(rows):
+            return out, f"a row {number} at y {top}, but the press has {len(rows)} rows"
+        year, interest, capital, marks = rows[number - 1]
+        tall = [b for b in row_boxes if b[3] - b[1] != line]
+        if tall:
+            return out, f"row {number} at y {top}: a box {tall[0]} is not one line ({line} px) high: boxes touch"
+        if len(row_boxes) < 3 + (1 if marks else 0):
+            return out, f"row {number} at y {top}: {len(row_boxes)} boxes {row_boxes}: boxes touch"
+        texts = []
+        for (x0, y0, x1, y1), text, what in zip(row_boxes, (year, interest, capital),
+                                                 ("year", "interest", "capital")):
+            # The glyphs alone: what counts as a wide gap grows with the font.
+            look = number_look(shot, x0, x1, y0, y1).replace(" ", "")
+            if look != look_of(text):
+                return out, (f"row {number}: the {what} box x {x0}..{x1 - 1} shows \"{look}\", "
+                             f"expected \"{look_of(text)}\" for {text}")
+            texts.append(f"{x0}..{x1 - 1}")
+        bar = ""
+        if marks:
+            first = row_boxes[3][0]
+            found = [tuple(map(int, r.split("-")))
+                     for r in runs(shot.inked_columns(first, shot.width, top, top + line)).split()]
+            starts = [a for a, _ in found]
+            pitches = {b - a for a, b in zip(starts, starts[1:])}
+            reaches_edge = found and found[-1][1] >= shot.width - 2
+            if len(found) != marks and not (reaches_edge and len(found) < marks):
+                return out, f"row {number}: {len(found)} marks told apart from x {first}, expected {marks}"
+            if len(pitches) > 1:
+                return out, f"row {number}: marks at uneven distances {sorted(pitches)}"
+            bar = f" marks {len(found)} from x {first} every {min(pitches) if pitches else '-'}"
+        out.append(f"row {number} y {top}: year {texts[0]} interest {texts[1]} capital {texts[2]}{bar}")
+        whole += 1
+    if whole == 0:
+        return out, "no whole row found"
+    return out, None
+
+
 def relative_luminance(rgb):
     def linear(c):
         c /= 255
@@ -177,9 +322,11 @@ def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
     cmd, shot = argv[1], Shot(argv[2])
-    nums = [int(a) for a in argv[3:]]
+    nums = [int(a) for a in argv[3:]] if cmd != "table" else []
     if cmd == "marks":
         print(" ".join(row_marks(shot, row) for row in range(1, nums[0] + 1)))
+    elif cmd == "marks-found":
+        print(" ".join(row_marks_found(shot, row) for row in range(1, nums[0] + 1)))
     elif cmd == "ink":
         print(shot.count(*nums))
     elif cmd == "runs":
@@ -190,6 +337,12 @@ def main(argv):
         print(number_look(shot, *nums))
     elif cmd == "contrast":
         print(contrast(shot, *nums))
+    elif cmd == "table":
+        lines, fault = check_table(shot, *argv[3:6])
+        print("\n".join(lines))
+        if fault:
+            print(fault, file=sys.stderr)
+            raise SystemExit(1)
     elif cmd == "size":
         print(shot.width, shot.height)
     else:

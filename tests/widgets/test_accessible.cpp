@@ -4,11 +4,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -441,11 +443,20 @@ private slots:
             QCOMPARE(table->indexOfChild(child), index);
             QCOMPARE(child, cells->cellAt(index / 4, index % 4));
         }
-        // The cells lie where the window draws them.
+        // The cells lie where the window draws them. The bar starts at 210
+        // unless the widest capital leaves no pixel of face before it (the
+        // odd separators are wider than "." and ","): then right of it.
+        const QFontMetrics metrics(QApplication::font());
+        int capitalWidth = 0;
+        for (const QString& row : rows)
+            capitalWidth = std::max(capitalWidth, metrics.horizontalAdvance(row.split(" | ")[2]));
+        const int barX = std::max(210, 150 + capitalWidth + 1);
+        if (settings.DecimalSeparator == ",")
+            QCOMPARE(barX, 210);
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));
         QCOMPARE(cells->cellAt(0, 0)->rect(), QRect(origin + QPoint(50, 170), QSize(50, 20)));
-        QCOMPARE(cells->cellAt(2, 2)->rect(), QRect(origin + QPoint(150, 210), QSize(60, 20)));
-        QCOMPARE(cells->cellAt(2, 3)->rect(), QRect(origin + QPoint(210, 210), QSize(220, 20)));
+        QCOMPARE(cells->cellAt(2, 2)->rect(), QRect(origin + QPoint(150, 210), QSize(barX - 150, 20)));
+        QCOMPARE(cells->cellAt(2, 3)->rect(), QRect(origin + QPoint(barX, 210), QSize(220, 20)));
         QCOMPARE(table->childAt(origin.x() + 120, origin.y() + 195), cells->cellAt(1, 1));
         QVERIFY(!cells->cellAt(0, 0)->state().offscreen);
     }

@@ -54,6 +54,14 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
     return nullptr;
 }
 
+// Waits until the dialog itself has the activation. QTest::qWaitForWindowActive
+// would return at once: the dialog is a transient child of the window it
+// interrupts, and a transient child counts as active while its parent is.
+bool WaitForDialogActive(QMessageBox* box)
+{
+    return QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+}
+
 // Calls `act` with the error dialog as soon as its nested loop runs. The
 // polling stops when `context` goes, so a dialog that never came cannot be
 // answered in a later test.
@@ -386,9 +394,11 @@ void TestApplication::dialogLayout()
     QRect dialogFrame;
     QRect area;
     bool modal = false;
+    QWindow* transientParent = nullptr;
     QObject context;
     OnNextDialog(&context, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
+        transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
         order = ButtonsLeftToRight(box);
         defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         escapeText = box->escapeButton() ? box->escapeButton()->text() : QString();
@@ -410,6 +420,9 @@ void TestApplication::dialogLayout()
     QCOMPARE(escapeText, QStringLiteral("Cancel"));
     QCOMPARE(focusText, QStringLiteral("&OK"));
     QVERIFY(modal);
+    // A transient child of the window it interrupts, so that a compositor
+    // that places windows itself puts it over that window.
+    QCOMPARE(transientParent, window.windowHandle());
     // Centred on the screen, not on the window, whose centre lies far to the right.
     QVERIFY2(qAbs(dialogFrame.center().x() - area.center().x()) <= 4,
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4").arg(dialogFrame.x()).arg(dialogFrame.y())
@@ -466,7 +479,7 @@ void TestApplication::answersThatMeanOk()
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     const DialogSeen seen = ShowAndAnswer([] { throw vesk::EInvalidOp(); }, [answer](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         switch (answer) {
         case 0: PressKey(box, Qt::Key_Return); break;
         case 1: PressKey(box, Qt::Key_Enter, Qt::KeypadModifier); break;
@@ -500,7 +513,7 @@ void TestApplication::focusAndActivationComeBack()
     bool windowActiveDuringDialog = true;
     QObject context;
     OnNextDialog(&context, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         windowActiveDuringDialog = window.isActiveWindow();
         AnswerOk(box);
     });
@@ -532,7 +545,7 @@ void TestApplication::otherWindowsTakeNoInputMeanwhile()
 
     QSignalSpy clicks(window.button, &QPushButton::clicked);
     ShowAndAnswer([] { throw vesk::EOverflow(); }, [&](QMessageBox* box) {
-        QVERIFY(QTest::qWaitForWindowActive(box));
+        QVERIFY(WaitForDialogActive(box));
         // A click on the main window's button goes nowhere while the dialog is open.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                           window.button->mapTo(&window, window.button->rect().center()));
@@ -599,7 +612,7 @@ void TestApplication::mainWindowUnchangedAfterOk()
     // its surface, also once the dialog has gone.
     QList<int> rows;
     for (const vesk::TRow& row : window.Rows())
-        rows << vesk::PlaceRow(row.year).y;
+        rows << window.Layout().Place(row.year).y;
     QCOMPARE(rows, rowsKept);
     QTest::qWait(50);
     const QImage after = window.grab().toImage();
@@ -923,7 +936,7 @@ int FailInWindow(const std::function<void(QMessageBox*)>& answer)
     QObject context;
     OnNextDialog(&context, [answer](QMessageBox* box) {
         SayDialog(box);
-        (void)QTest::qWaitForWindowActive(box);
+        (void)WaitForDialogActive(box);
         answer(box);
     });
     QTest::mouseClick(window.button, Qt::LeftButton);

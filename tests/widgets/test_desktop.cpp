@@ -120,11 +120,11 @@ private slots:
             palette.setColor(QPalette::ButtonText, buttonText);
         else
             expectedInk = palette.color(QPalette::ButtonText);
-        ShowWindow(&palette);
+        TfVesk* window = ShowWindow(&palette);
         PressExample();
         const QImage image = ScreenImage();
         const int lineHeight = QFontMetrics(QApplication::font()).height();
-        const vesk::TRowPlacement row = vesk::PlaceRow(1);
+        const vesk::TRowPlacement row = window->Layout().Place(1);
         // The capital's text and the first mark, each on its white box.
         for (const int x : {row.capitalX, row.MarkX(1)}) {
             const QColor ink = DarkestInBox(image, x, row.y, 10, lineHeight);

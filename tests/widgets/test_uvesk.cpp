@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
+#include "interest/rowlayout.h"
+#include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+Q_DECLARE_METATYPE(vesk::TFormatSettings)
 
 namespace {
 
@@ -971,19 +975,208 @@ private slots:
         larger.setPixelSize(QFontMetrics(desktopFont).height() + 3);
         QApplication::setFont(larger);
         const QImage image = ScreenImage();
+        // The same texts, where the layout puts them in the larger font (it
+        // makes room where they no longer fit).
+        const std::vector<TDrawing> drawings = window->Drawings();
         QApplication::setFont(desktopFont);
-        CompareBoxes(image, ExampleDrawings(), larger);
+        QCOMPARE(drawings.size(), ExampleDrawings().size());
+        for (std::size_t i = 0; i < drawings.size(); ++i)
+            QCOMPARE(drawings[i].Text, ExampleDrawings()[i].Text);
+        CompareBoxes(image, drawings, larger);
     }
 
-    void textIsClippedToTheClientArea()
+    // The widths the layout is given are those of the boxes, exactly,
+    // whether they are added from the characters' advances or measured: in
+    // fonts that kern digits or lack a separator too, and for every kind of
+    // separator.
+    void textWidthsAreThoseOfTheBoxes_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<vesk::TFormatSettings>("settings");
+        QTest::addColumn<bool>("added");
+        const vesk::TFormatSettings french{",", "\u202f"};
+        const vesk::TFormatSettings swiss{".", "\u2019"};
+        const vesk::TFormatSettings ungrouped{",", ""};
+        QTest::newRow("DejaVu Sans 12 px") << "DejaVu Sans" << 12 << kGerman << true;
+        QTest::newRow("DejaVu Sans 21 px") << "DejaVu Sans" << 21 << kGerman << true;
+        QTest::newRow("DejaVu Sans, French") << "DejaVu Sans" << 15 << french << true;
+        QTest::newRow("DejaVu Sans, Swiss") << "DejaVu Sans" << 15 << swiss << true;
+        QTest::newRow("DejaVu Sans, no grouping") << "DejaVu Sans" << 15 << ungrouped << true;
+        QTest::newRow("DejaVu Serif") << "DejaVu Serif" << 14 << kGerman << true;
+        // Kerns "11" and other pairs of digits: every text measured.
+        QTest::newRow("Liberation Sans") << "Liberation Sans" << 15 << kGerman << false;
+        QTest::newRow("Liberation Serif") << "Liberation Serif" << 13 << kGerman << false;
+    }
+
+    void textWidthsAreThoseOfTheBoxes()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        QFETCH(vesk::TFormatSettings, settings);
+        QFETCH(bool, added);
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        if (QFontInfo(font).family() != family)
+            QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+        const TTextWidths widths(font, settings);
+        QCOMPARE(widths.Added() && widths.SeparatorsAdded(), added);
+        const QFontMetrics metrics(font);
+        int texts = 0;
+        for (const char* rate : {"17", "-5", "3,3", "100", "0"}) {
+            for (const char* principal : {"1", "77,7", "1000", "100000", "123456789"}) {
+                try {
+                    vesk::ComputeTable(principal, rate, "60", kGerman, [&](const vesk::TRow& row) {
+                        const vesk::TRowTexts texts3 = vesk::RowTexts(row, settings);
+                        for (const std::string& text : {texts3.year, texts3.interest, texts3.capital}) {
+                            const QString q = QString::fromStdString(text);
+                            if (widths.Width(q) != metrics.horizontalAdvance(q))
+                                QFAIL(qPrintable(QStringLiteral("\"%1\": %2, its box %3")
+                                                     .arg(q)
+                                                     .arg(widths.Width(q))
+                                                     .arg(metrics.horizontalAdvance(q))));
+                            ++texts;
+                        }
+                    });
+                } catch (const vesk::Exception&) {
+                    // The rows before an error are checked.
+                }
+            }
+        }
+        QVERIFY(texts > 1000);
+    }
+
+    // Rows below the bottom and bars past the right edge are clipped to the
+    // client area, their boxes where the layout puts them.
+    void rowsAreClippedToTheClientArea()
     {
         TfVesk* window = ShowWindow(true);
-        window->TextOut(560, 420, "#####");
-        window->TextOut(-5, 200, "wide text");
+        window->e_gk->setText("1000");
+        window->e_zs->setText("50");
+        window->e_lz->setText("20");
+        window->b_berechnenClick(window->b_berechnen);
         QTest::qWait(20);
         const QImage image = ScreenImage();
         QCOMPARE(image.size(), QSize(567, 429));
-        CompareBoxes(image, window->Drawings());
+        const std::vector<TDrawing> drawings = window->Drawings();
+        QVERIFY(drawings.back().Y > image.height());
+        QVERIFY(std::any_of(drawings.begin(), drawings.end(),
+                            [&](const TDrawing& d) { return d.X > image.width(); }));
+        CompareBoxes(image, drawings);
+    }
+
+    // Texts too wide for their columns move the columns right of them, in
+    // every row alike, so that a pixel of window face stays between each box
+    // and the next column; the window, its drawings and its pixels agree.
+    void wideTextsMakeRoom_data()
+    {
+        QTest::addColumn<QString>("principal");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("100000 / 5 / 5, desktop font") << "100000" << "5" << "5" << 0;
+        QTest::newRow("1000 / 4 / 20, 21 px") << "1000" << "4" << "20" << 21;
+        QTest::newRow("1000 / 4 / 3, desktop font") << "1000" << "4" << "3" << 0;
+    }
+
+    void wideTextsMakeRoom()
+    {
+        QFETCH(QString, principal);
+        QFETCH(QString, rate);
+        QFETCH(QString, term);
+        QFETCH(int, pixelSize);
+        const QFont desktopFont = QApplication::font();
+        QFont font = desktopFont;
+        if (pixelSize > 0) {
+            font.setPixelSize(pixelSize);
+            QApplication::setFont(font);
+        }
+        TfVesk* window = ShowWindow(true);
+        window->e_gk->setText(principal);
+        window->e_zs->setText(rate);
+        window->e_lz->setText(term);
+        window->b_berechnenClick(window->b_berechnen);
+        const QImage image = ScreenImage();
+        QApplication::setFont(desktopFont);
+
+        const QFontMetrics metrics(font);
+        const std::vector<TDrawing> drawings = window->Drawings();
+        const std::size_t rows = window->Rows().size();
+        QCOMPARE(rows, static_cast<std::size_t>(term.toInt()));
+        // Each row: year, interest, capital, marks; the boxes of neighbouring
+        // texts keep a pixel of face between them, and each column starts at
+        // the same x in every row.
+        std::size_t at = 0;
+        std::vector<int> columnX;
+        int previousY = -1;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const int marks = window->Rows()[row].marks;
+            std::vector<int> starts;
+            int end = -1;
+            for (int text = 0; text < 3 + marks; ++text, ++at) {
+                const TDrawing& d = drawings[at];
+                const QString where = QStringLiteral("row %1, text %2 at (%3, %4)")
+                                          .arg(row + 1)
+                                          .arg(text)
+                                          .arg(d.X)
+                                          .arg(d.Y);
+                if (text == 0 && previousY >= 0) {
+                    // Rows 20 pixels apart, or a pixel of face between them.
+                    const int pitch = d.Y - previousY;
+                    QVERIFY2(pitch == 20 ? metrics.height() < 20 : pitch == metrics.height() + 1,
+                             qPrintable(where));
+                }
+                if (text == 0)
+                    previousY = d.Y;
+                // The year, interest, capital and first mark each start right
+                // of a pixel of face after the box before; a mark may touch
+                // the one before it but not cover it.
+                if (text >= 1 && text <= 3)
+                    QVERIFY2(d.X > end, qPrintable(where + QStringLiteral(" touches a box ending at %1").arg(end)));
+                else if (text > 3)
+                    QVERIFY2(d.X >= end, qPrintable(where + QStringLiteral(" covers a mark ending at %1").arg(end)));
+                if (text < 3)
+                    starts.push_back(d.X);
+                end = d.X + metrics.horizontalAdvance(QString::fromStdString(d.Text));
+            }
+            if (columnX.empty())
+                columnX = starts;
+            QCOMPARE(starts, columnX);
+        }
+        // Where every text fits, every position is the designed one.
+        if (term == "3" && pixelSize == 0)
+            QCOMPARE(drawings, ExampleDrawings());
+        CompareBoxes(image, drawings, font);
+    }
+
+    // The table after a change of the desktop's font makes room for the
+    // texts in the new font.
+    void tableFollowsTheDesktopFontWithRoom()
+    {
+        const QFont desktopFont = QApplication::font();
+        TfVesk* window = ShowWindow(true);
+        window->e_gk->setText("100000");
+        window->e_zs->setText("5");
+        window->e_lz->setText("5");
+        window->b_berechnenClick(window->b_berechnen);
+        const std::vector<TDrawing> before = window->Drawings();
+        QFont larger = desktopFont;
+        larger.setPixelSize(QFontMetrics(desktopFont).height() + 8);
+        QApplication::setFont(larger);
+        const QImage image = ScreenImage();
+        const std::vector<TDrawing> after = window->Drawings();
+        QApplication::setFont(desktopFont);
+        QApplication::processEvents();
+        // The widest capital, and the first mark right of it.
+        int capitalWidth = 0;
+        for (const TDrawing& d : after) {
+            if (d.X == after[2].X)
+                capitalWidth = std::max(capitalWidth, QFontMetrics(larger).horizontalAdvance(QString::fromStdString(d.Text)));
+        }
+        QVERIFY(after[2].X > before[2].X);
+        QCOMPARE(after[3].X, std::max(after[2].X + 60, after[2].X + capitalWidth + 1));
+        CompareBoxes(image, after, larger);
+        QCOMPARE(window->Drawings(), before);
     }
 };
 

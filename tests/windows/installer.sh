@@ -12,13 +12,14 @@ VESK_WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/vesk-wine-installer-XXXXXX")/prefi
 # The server ends with the last program, so that waiting for it waits for
 # the installer (which starts helpers of its own) and no longer.
 export VESK_WINESERVER_PERSIST=0
+E2E_BACKEND=x11
 source "$(dirname "$0")/../e2e/lib.sh"
 WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run.sh"
 
 command -v wine >/dev/null 2>&1 || skip "wine is not installed (tools/setup.sh installs it)"
 [ -f "$SETUP" ] || fail "no installer at $SETUP"
 
-e2e_start_x
+e2e_start_session
 trap 'WINEPREFIX="$VESK_WINEPREFIX" timeout 10 wineserver -k 2>/dev/null; e2e_cleanup; rm -rf "$(dirname "$VESK_WINEPREFIX")"' EXIT
 
 drive_c="$VESK_WINEPREFIX/drive_c"
@@ -41,14 +42,11 @@ grep -q 'uninstall.exe' <<<"$uninstall_entry" || fail "no uninstaller registered
 e2e_log "installed into Program Files, Start-menu entry and uninstaller registered"
 
 # --- the installed program starts and closes with 0 ---
+# Started by its Windows path, as the Start-menu entry starts it.
+E2E_RUNNER=("$WINE_RUN")
+E2E_START_SECONDS=60 e2e_start_pvesk 'C:\Program Files\VESK\pvesk.exe' de_DE.UTF-8
 PVESK_BIN="$installed/pvesk.exe"
-env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$WINE_RUN" 'C:\Program Files\VESK\pvesk.exe' >>"$E2E_TMP/pvesk.log" 2>&1 &
-PVESK_PID=$!
-E2E_PIDS+=("$PVESK_PID")
-WIN="$(e2e_find_window '^VESK$' 60)"
-[ -n "$WIN" ] || fail "the installed pvesk.exe showed no window VESK within 60 s"
-e2e_activate "$WIN"
-timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close"
+e2e_close_request VESK || fail "could not ask the window to close"
 e2e_expect_exit 0 20
 
 # --- silent uninstall ---

@@ -21,13 +21,14 @@
 # PVESK_EXE is started through tools/wine-run.sh, in the prefix it names
 # ($VESK_WINEPREFIX), where "Arial" is Liberation Sans.
 E2E_CASE="$1"
+E2E_BACKEND=x11
 source "$(dirname "$0")/../e2e/lib.sh"
 PVESK="$2"
 PVESK_NOLAYOUT="${3:-}"
-WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run.sh"
+# Every program under test starts through Wine.
+E2E_RUNNER=("$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run.sh")
 # The dialog's title: the program file's name without ".exe".
-title_of() { basename "$1" .exe; }
-TITLE="$(title_of "$PVESK")"
+TITLE="$(e2e_title "$PVESK")"
 
 command -v wine >/dev/null 2>&1 || skip "wine is not installed (tools/setup.sh installs it)"
 # Fixed before the harness gives the test a home of its own.
@@ -36,17 +37,7 @@ export VESK_WINEPREFIX="${VESK_WINEPREFIX:-$HOME/.cache/vesk/wineprefix}"
 # Wine shows its window some seconds after the start.
 E2E_START_SECONDS=60
 
-# Under Wine the user's regional settings follow LC_ALL, LC_MESSAGES or LANG.
-e2e_launch() {
-  local bin="$1" locale="${2:-de_DE.UTF-8}"
-  PVESK_BIN="$bin"
-  env -u LC_NUMERIC LC_ALL="$locale" LANG="$locale" "$WINE_RUN" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
-  PVESK_PID=$!
-  E2E_PIDS+=("$PVESK_PID")
-}
-
 find_dialog() { e2e_find_dialog "$TITLE" 20; }
-dialog_gone() { [ -z "$(timeout 2 xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ]; }
 
 # A Windows message box copies its title, text and buttons on Ctrl+C; Wine
 # hands the Windows clipboard to the X clipboard.
@@ -78,12 +69,6 @@ $copied"
   e2e_log "dialog \"$TITLE\" shows: $message"
 }
 
-# The table as "Tabelle kopieren" puts it on the clipboard: the header and
-# the three rows of 1000 / 4 / 3 in German separators.
-marks() { printf '#%.0s' $(seq "$1"); }
-TABLE_DE="$(printf 'Jahr\tZinsen\tKapital\tBalken\n1\t40,00\t1.040,00\t%s\n2\t41,60\t1.081,60\t%s\n3\t43,26\t1.124,86\t%s' \
-  "$(marks 20)" "$(marks 21)" "$(marks 22)")"
-
 expect_copied_table() {
   local before
   clipboard_mark "@@vesk-e2e-marker@@"
@@ -92,12 +77,12 @@ expect_copied_table() {
   wait_until 5 e2e_new_toplevel "$before" || fail "Shift+F10 opened no menu"
   key Return
   wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "\"Tabelle kopieren\" copied nothing"
-  [ "$(clipboard | tr -d '\r')" = "$TABLE_DE" ] || fail "the table copies as:
+  [ "$(clipboard | tr -d '\r')" = "$TABLE_1000_4_3_DE" ] || fail "the table copies as:
 $(clipboard)"
   e2e_log "the table copied as text in German separators"
 }
 
-e2e_start_x
+e2e_start_session
 # Wine's own processes of this prefix go first, then the X server.
 trap 'WINEPREFIX="$VESK_WINEPREFIX" timeout 10 wineserver -k 2>/dev/null; e2e_cleanup' EXIT
 
@@ -112,7 +97,7 @@ case "$E2E_CASE" in
       save_png "$VESK_SCREENSHOT"
       e2e_log "screenshot saved to $VESK_SCREENSHOT"
     fi
-    timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close"
+    e2e_close_request VESK || fail "could not ask the window to close"
     e2e_expect_exit 0 20
     ;;
   error-ok)
@@ -121,10 +106,10 @@ case "$E2E_CASE" in
     find_dialog
     expect_dialog_text '"12a" is an invalid float.'
     key Return
-    wait_until 10 dialog_gone || fail "the dialog is still open after Enter"
+    wait_until 10 dialog_gone "$TITLE" || fail "the dialog is still open after Enter"
     wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
     e2e_expect_running "OK in the dialog"
-    timeout 5 wmctrl -F -c VESK || fail "wmctrl could not ask the window to close"
+    e2e_close_request VESK || fail "could not ask the window to close"
     e2e_expect_exit 0 20
     ;;
   cancel)
@@ -142,7 +127,7 @@ case "$E2E_CASE" in
     ;;
   nolayout)
     [ -n "$PVESK_NOLAYOUT" ] || fail "no program without its stored layout was given"
-    TITLE="$(title_of "$PVESK_NOLAYOUT")"
+    TITLE="$(e2e_title "$PVESK_NOLAYOUT")"
     e2e_launch "$PVESK_NOLAYOUT" de_DE.UTF-8
     find_dialog
     expect_dialog_text "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
