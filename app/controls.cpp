@@ -1,6 +1,5 @@
 #include "app/controls.h"
 
-#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -9,7 +8,6 @@
 
 #include <limits>
 
-#include "app/editaccessible.h"
 
 namespace {
 
@@ -68,9 +66,6 @@ bool HandleAltAccessKey(QWidget* window, const QKeyEvent* event)
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
-    // Before a screen reader can ask anything of the first field.
-    static const bool accessibleInstalled = (QAccessible::installFactory(EditAccessibleFactory), true);
-    Q_UNUSED(accessibleInstalled);
     // Any text of any length; the calculation judges it.
     setMaxLength(std::numeric_limits<int>::max());
 }

@@ -1,6 +1,9 @@
 #include "interest/tabletext.h"
 
 #include "interest/rowlayout.h"
+#include "numtext/numtext.h"
+
+#include <utility>
 
 namespace vesk {
 
@@ -33,6 +36,13 @@ void AppendCell(std::string& html, std::string_view tag, std::string_view text)
 
 } // namespace
 
+TRowCells RowCells(const TRow& row, const TFormatSettings& settings, TBarCell bar)
+{
+    TRowTexts texts = RowTexts(row, settings);
+    return TRowCells{std::move(texts.year), std::move(texts.interest), std::move(texts.capital),
+                     bar == TBarCell::Marks ? BarText(row) : IntToStr(row.marks)};
+}
+
 std::string TableAsTabSeparated(std::span<const TRow> rows, const TFormatSettings& settings)
 {
     std::string text;
@@ -42,8 +52,11 @@ std::string TableAsTabSeparated(std::span<const TRow> rows, const TFormatSetting
     }
     text += '\n';
     for (const TRow& row : rows) {
-        const TRowTexts texts = RowTexts(row, settings);
-        text += texts.year + '\t' + texts.interest + '\t' + texts.capital + '\t' + BarText(row) + '\n';
+        for (const std::string& cell : RowCells(row, settings)) {
+            text += cell;
+            text += '\t';
+        }
+        text.back() = '\n';
     }
     return text;
 }
@@ -55,12 +68,9 @@ std::string TableAsHtml(std::span<const TRow> rows, const TFormatSettings& setti
         AppendCell(html, "th", name);
     html += "</tr>\n";
     for (const TRow& row : rows) {
-        const TRowTexts texts = RowTexts(row, settings);
         html += "<tr>";
-        AppendCell(html, "td", texts.year);
-        AppendCell(html, "td", texts.interest);
-        AppendCell(html, "td", texts.capital);
-        AppendCell(html, "td", BarText(row));
+        for (const std::string& cell : RowCells(row, settings))
+            AppendCell(html, "td", cell);
         html += "</tr>\n";
     }
     html += "</table>\n</body></html>\n";

@@ -1,3 +1,4 @@
+#include "accessible/accessibility.h"
 #include "app/application.h"
 #include "app/displaycheck.h"
 #include "app/formloader.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     vesk::DisplayCheck displayCheck(argv[0]);
     TApplication app(argc, argv, vesk::ReadRegionalFormatSettings());
     displayCheck.End();
+    // Before the first window: what a screen reader finds in it.
+    vesk::InstallAccessibility();
 
     try {
         RequireDerivedFormResource = true;

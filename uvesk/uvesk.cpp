@@ -21,7 +21,6 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/tabletext.h"
-#include "uvesk/tableaccessible.h"
 
 TfVesk* fVesk = nullptr;
 
@@ -58,7 +57,6 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
-    InstallTableAccessible();
     UseTextFont(QApplication::font());
     if (LoadStoredLayout(this, layoutResource, kClassName))
         BindControls();
@@ -88,7 +86,13 @@ void TfVesk::BindControls()
 
 void TfVesk::b_berechnenClick(QObject*)
 {
-    const TTableAnnouncement announcement(*this);
+    // Whoever shows the table learns of the press at its start and at its
+    // end, however it ends.
+    emit TableAboutToChange();
+    struct TTableChangedAtEnd {
+        TfVesk* window;
+        ~TTableChangedAtEnd() { emit window->TableChanged(); }
+    } const changedAtEnd{this};
     Refresh();
     const std::string principalText = e_gk->text().toStdString();
     const std::string rateText = e_zs->text().toStdString();

@@ -85,6 +85,13 @@ public:
     // are no rows; made anew for each use.
     QMenu* MakeTableMenu();
 
+signals:
+    // A press is about to replace the rows.
+    void TableAboutToChange();
+    // The press has ended, by return or by an error: Rows() holds what it
+    // drew. Told once for every TableAboutToChange.
+    void TableChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;

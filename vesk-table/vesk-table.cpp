@@ -14,6 +14,7 @@
 #include "interest/checkedfloat.h"
 #include "interest/computetable.h"
 #include "interest/rowlayout.h"
+#include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
 #include "numtext/numtext.h"
 #include "vesk-table/console.h"
@@ -139,16 +140,12 @@ public:
                 line_ += '\n';
             });
         } else {
-            // Year, interest, capital and the bar, separated by tabs.
-            const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
-            line_ += texts.year;
-            line_ += '\t';
-            line_ += texts.interest;
-            line_ += '\t';
-            line_ += texts.capital;
-            line_ += '\t';
-            line_ += vesk::BarText(row);
-            line_ += '\n';
+            // The row's cells, separated by tabs.
+            for (const std::string& cell : vesk::RowCells(row, settings_)) {
+                line_ += cell;
+                line_ += '\t';
+            }
+            line_.back() = '\n';
         }
         if (line_.size() >= kFlushSize)
             Flush();

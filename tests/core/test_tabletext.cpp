@@ -36,4 +36,19 @@ TEST(TableText, HtmlIsOneTableWithEscapedTexts)
     EXPECT_NE(html.find("<td>1&lt;040&amp;00</td>"), std::string::npos) << html;
 }
 
+// The four cells of a row, with the bar as its marks or as their number; a
+// bar of 255 marks (the most) and one of none.
+TEST(TableText, RowCellsWriteTheBarEitherWay)
+{
+    using Cells = vesk::TRowCells;
+    const vesk::TFormatSettings german{",", "."};
+    EXPECT_EQ(vesk::RowCells(kRows[0], german), (Cells{"1", "40,00", "1.040,00", "###"}));
+    EXPECT_EQ(vesk::RowCells(kRows[0], german, vesk::TBarCell::Count), (Cells{"1", "40,00", "1.040,00", "3"}));
+    EXPECT_EQ(vesk::RowCells(kRows[1], german, vesk::TBarCell::Count)[3], "0");
+    EXPECT_EQ(vesk::RowCells(kRows[1], german)[3], "");
+    const vesk::TRow longest{7, 1.0f, 2.0f, 255};
+    EXPECT_EQ(vesk::RowCells(longest, german, vesk::TBarCell::Count)[3], "255");
+    EXPECT_EQ(vesk::RowCells(longest, german)[3], std::string(255, '#'));
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,12 +21,13 @@
 #include <string>
 #include <thread>
 
+#include "accessible/accessibility.h"
+#include "accessible/notice.h"
 #include "app/application.h"
 #include "app/controls.h"
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
-#include "uvesk/tableaccessible.h"
 #include "uvesk/uvesk.h"
 
 Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
@@ -104,6 +106,39 @@ const char* BoundaryName(QAccessible::TextBoundaryType type)
     case QAccessible::NoBoundary: return "none";
     }
     return "?";
+}
+
+// The offsets and indices a careless or hostile client sends: the ends of an
+// int, -1 and 0, and the ones about the size in question.
+QList<int> EdgeValues(int size)
+{
+    return {std::numeric_limits<int>::min(), -1, 0, size - 1, size, size + 1, std::numeric_limits<int>::max()};
+}
+
+QByteArray EdgeName(int value, int size)
+{
+    if (value == std::numeric_limits<int>::min())
+        return "-2^31";
+    if (value == std::numeric_limits<int>::max())
+        return "2^31-1";
+    if (value == size)
+        return "size";
+    if (value == size + 1)
+        return "size+1";
+    if (value == size - 1 && size > 0)
+        return "size-1";
+    return QByteArray::number(value);
+}
+
+// The rectangle of a range as Qt's AT-SPI bridge makes it for GetRangeExtents
+// (AtSpiAdaptor::getRangeExtents): the union of characterRect over every
+// offset from start to end.
+QRect RangeRect(QAccessibleTextInterface* text, int start, int end)
+{
+    QRect rect = text->characterRect(start);
+    for (int i = start + 1; i <= end; ++i)
+        rect = rect | text->characterRect(i);
+    return rect;
 }
 
 } // namespace
@@ -351,7 +386,11 @@ private slots:
         QCOMPARE(table->tableInterface()->rowCount(), 0);
         QCOMPARE(table->tableInterface()->columnCount(), 4);
         QCOMPARE(table->childCount(), 0);
-        QCOMPARE(table->tableInterface()->cellAt(0, 0), nullptr);
+        // No cell at (0, 0): the table's no-cell, which no client can reach.
+        QAccessibleInterface* none = table->tableInterface()->cellAt(0, 0);
+        QVERIFY(none);
+        QVERIFY(!none->isValid());
+        QCOMPARE(none->text(QAccessible::Name), QString());
         // The window stays the parent of its controls.
         for (QWidget* control : {static_cast<QWidget*>(window->e_gk), static_cast<QWidget*>(window->b_berechnen),
                                  static_cast<QWidget*>(window->Label2)}) {
@@ -491,6 +530,332 @@ private slots:
         QCOMPARE(TableNoticeText(static_cast<std::size_t>(rows)), text);
     }
 
+    // --- answers for what is not there ---
+
+    // Every row and column a client can name, the table's own and the
+    // mixtures: a cell where there is one, else the table's no-cell, which
+    // answers "none" to everything Qt's bridge asks of it.
+    void cellAtAnyIndex_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        const int rows = 3;
+        const int columns = 4;
+        for (const int row : EdgeValues(rows)) {
+            for (const int column : EdgeValues(columns)) {
+                QTest::addRow("row %s, column %s", EdgeName(row, rows).constData(),
+                              EdgeName(column, columns).constData())
+                    << row << column;
+            }
+        }
+    }
+
+    void cellAtAnyIndex()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        ShowWindow();
+        Press("1000", "4", "3");
+        QAccessibleInterface* table = Table();
+        QAccessibleTableInterface* cells = table->tableInterface();
+        const bool inside = row >= 0 && row < 3 && column >= 0 && column < 4;
+
+        QAccessibleInterface* cell = cells->cellAt(row, column);
+        QVERIFY(cell);
+        QAccessibleTableCellInterface* cellInterface = cell->tableCellInterface();
+        QVERIFY(cellInterface);
+        QCOMPARE(cell->isValid(), inside);
+        QCOMPARE(cellInterface->isSelected(), false);
+        QCOMPARE(cellInterface->table(), table);
+        QCOMPARE(cells->isColumnSelected(column), false);
+        QCOMPARE(cells->isRowSelected(row), false);
+        if (inside) {
+            QCOMPARE(cellInterface->rowIndex(), row);
+            QCOMPARE(cellInterface->columnIndex(), column);
+            QCOMPARE(cellInterface->rowExtent(), 1);
+            QCOMPARE(cellInterface->columnExtent(), 1);
+            QCOMPARE(table->indexOfChild(cell), row * 4 + column);
+            QCOMPARE(cellInterface->columnHeaderCells().size(), 1);
+            QVERIFY(!cell->text(QAccessible::Name).isEmpty());
+            return;
+        }
+        QCOMPARE(cellInterface->rowIndex(), -1);
+        QCOMPARE(cellInterface->columnIndex(), -1);
+        QCOMPARE(cellInterface->rowExtent(), 0);
+        QCOMPARE(cellInterface->columnExtent(), 0);
+        QCOMPARE(cellInterface->columnHeaderCells(), QList<QAccessibleInterface*>());
+        QCOMPARE(cellInterface->rowHeaderCells(), QList<QAccessibleInterface*>());
+        QCOMPARE(cell->text(QAccessible::Name), QString());
+        QVERIFY(cell->rect().isEmpty());
+        QCOMPARE(cell->childCount(), 0);
+        QCOMPARE(table->indexOfChild(cell), -1);
+        QCOMPARE(cells->rowDescription(row), row >= 0 && row < 3 ? QString::number(row + 1) : QString());
+        QCOMPARE(cells->columnDescription(column).isEmpty(), column < 0 || column >= 4);
+    }
+
+    // The table's children by index, in an empty table and after a press.
+    void tableChildAtAnyIndex_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("index");
+        for (const int rows : {0, 3}) {
+            for (const int index : EdgeValues(rows * 4))
+                QTest::addRow("%d rows, index %s", rows, EdgeName(index, rows * 4).constData()) << rows << index;
+        }
+    }
+
+    void tableChildAtAnyIndex()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, index);
+        ShowWindow();
+        if (rows > 0)
+            Press("1000", "4", "3");
+        QAccessibleInterface* table = Table();
+        QCOMPARE(table->childCount(), rows * 4);
+        QAccessibleInterface* child = table->child(index);
+        const bool inside = index >= 0 && index < rows * 4;
+        QVERIFY(child);
+        QCOMPARE(child->isValid(), inside);
+        QCOMPARE(table->indexOfChild(child), inside ? index : -1);
+        QCOMPARE(child->tableCellInterface()->rowIndex(), inside ? index / 4 : -1);
+        // Nothing lies at a point outside the rows.
+        QCOMPARE(table->childAt(index, index), nullptr);
+    }
+
+    // The column header is no cell of the table: it has a name, no row, and
+    // no place among the table's children.
+    void columnHeadersStandApart()
+    {
+        ShowWindow();
+        Press("1000", "4", "3");
+        QAccessibleInterface* table = Table();
+        const QList<QAccessibleInterface*> headers =
+            table->tableInterface()->cellAt(0, 3)->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(headers.size(), 1);
+        QAccessibleInterface* header = headers.first();
+        QVERIFY(header->isValid());
+        QCOMPARE(header->role(), QAccessible::ColumnHeader);
+        QCOMPARE(header->text(QAccessible::Name), QStringLiteral("Balken"));
+        QCOMPARE(header->parent(), table);
+        QCOMPARE(table->indexOfChild(header), -1);
+        QVERIFY(header->rect().isEmpty());
+        QVERIFY(header->state().offscreen);
+        QCOMPARE(header->tableCellInterface()->rowIndex(), -1);
+        QCOMPARE(header->tableCellInterface()->columnIndex(), 3);
+        QCOMPARE(header->tableCellInterface()->columnHeaderCells(), QList<QAccessibleInterface*>());
+        // The same header for every row of the column.
+        QCOMPARE(table->tableInterface()->cellAt(2, 3)->tableCellInterface()->columnHeaderCells(), headers);
+    }
+
+    // A field's characters, by offset: a rectangle inside the text, none
+    // outside it.
+    void characterRectAtAnyOffset_data()
+    {
+        QTest::addColumn<int>("offset");
+        for (const int offset : EdgeValues(4))
+            QTest::addRow("%s", EdgeName(offset, 4).constData()) << offset;
+    }
+
+    void characterRectAtAnyOffset()
+    {
+        QFETCH(int, offset);
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("1000"));
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(window->e_gk)->textInterface();
+        QCOMPARE(field->characterRect(offset).isEmpty(), offset < 0 || offset >= 4);
+        int start = -3;
+        int end = -3;
+        QCOMPARE(field->attributes(offset, &start, &end), QString());
+        const int position = field->offsetAtPoint(QPoint(offset, offset));
+        QVERIFY(position >= 0 && position <= 4);
+    }
+
+    // A range to the far side of the text has the rectangle of the text: the
+    // offsets past the end add nothing. Ends near 2^31 - 1 are left out: Qt's
+    // loop over the offsets (AtSpiAdaptor::getRangeExtents,
+    // "for (int i=startOffset + 1; i <= endOffset; i++)") never ends at
+    // 2^31 - 1, whatever the field answers.
+    void rangeRectPastTheEnd()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("1000"));
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(window->e_gk)->textInterface();
+        const QRect text = RangeRect(field, 0, 3);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(RangeRect(field, 0, 1'000'000), text);
+        QCOMPARE(RangeRect(field, -1'000'000, 3), text);
+        QVERIFY(RangeRect(field, 4, 1'000'000).isEmpty());
+    }
+
+    // Text queries at the ends of an int: none, and they return.
+    void textQueriesAtTheEndsOfAnInt()
+    {
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("12 34"));
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(window->e_gk)->textInterface();
+        TWatchdog watchdog;
+        const QAccessible::TextBoundaryType boundaries[] = {
+            QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+            QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+        for (const int offset : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+            for (const auto boundary : boundaries) {
+                for (const char* kind : {"before", "at", "after"}) {
+                    const std::string what = std::string("text ") + kind + "Offset(" + std::to_string(offset) +
+                                             ", " + BoundaryName(boundary) + ")";
+                    int start = -3;
+                    int end = -3;
+                    const QString answer = watchdog.Watch(what, [&] {
+                        const std::string k = kind;
+                        if (k == "before")
+                            return field->textBeforeOffset(offset, boundary, &start, &end);
+                        if (k == "at")
+                            return field->textAtOffset(offset, boundary, &start, &end);
+                        return field->textAfterOffset(offset, boundary, &start, &end);
+                    });
+                    QVERIFY2(answer.isEmpty(), what.c_str());
+                    QVERIFY2(start == -1 && end == -1, what.c_str());
+                }
+            }
+        }
+        int start = -3;
+        int end = -3;
+        field->selection(std::numeric_limits<int>::max(), &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 0);
+        QCOMPARE(field->selectionCount(), 0);
+    }
+
+    // Pieces of the text by range: what lies inside the text and inside the
+    // range, and nothing for a range that ends before it starts.
+    void textOfAnyRange_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        constexpr int least = std::numeric_limits<int>::min();
+        constexpr int most = std::numeric_limits<int>::max();
+        QTest::newRow("all") << 0 << 4 << "1000";
+        QTest::newRow("ends of an int") << least << most << "1000";
+        QTest::newRow("0 to 2^31-1") << 0 << most << "1000";
+        QTest::newRow("size to 2^31-1") << 4 << most << "";
+        QTest::newRow("2^31-1 to 2^31-1") << most << most << "";
+        QTest::newRow("-2^31 to -1") << least << -1 << "";
+        QTest::newRow("-2^31 to 2") << least << 2 << "10";
+        QTest::newRow("reversed") << most << least << "";
+        QTest::newRow("3 to 1") << 3 << 1 << "";
+        QTest::newRow("size to size+1") << 4 << 5 << "";
+    }
+
+    void textOfAnyRange()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, expected);
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("1000"));
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(window->e_gk)->textInterface();
+        QCOMPARE(field->text(start, end), expected);
+    }
+
+    // Edits at any offsets stay inside the text: past the end is the end, an
+    // end of -1 is the end (as the bridge reads a range to cut), a range that
+    // ends before it starts removes nothing, and a negative insertion offset
+    // inserts nothing.
+    void editsAtAnyOffset_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        constexpr int least = std::numeric_limits<int>::min();
+        constexpr int most = std::numeric_limits<int>::max();
+        QTest::newRow("insert at -2^31") << "insert" << least << 0 << "1000";
+        QTest::newRow("insert at -1") << "insert" << -1 << 0 << "1000";
+        QTest::newRow("insert at 0") << "insert" << 0 << 0 << "71000";
+        QTest::newRow("insert at size") << "insert" << 4 << 0 << "10007";
+        QTest::newRow("insert at size+1") << "insert" << 5 << 0 << "10007";
+        QTest::newRow("insert at 2^31-1") << "insert" << most << 0 << "10007";
+        QTest::newRow("delete all") << "delete" << 0 << 4 << "";
+        QTest::newRow("delete ends of an int") << "delete" << least << most << "";
+        QTest::newRow("delete 2 to -1") << "delete" << 2 << -1 << "10";
+        QTest::newRow("delete -1 to 2") << "delete" << -1 << 2 << "00";
+        QTest::newRow("delete 2 to 2^31-1") << "delete" << 2 << most << "10";
+        QTest::newRow("delete reversed") << "delete" << most << least << "1000";
+        QTest::newRow("delete size to size+1") << "delete" << 4 << 5 << "1000";
+        QTest::newRow("delete 3 to 1") << "delete" << 3 << 1 << "1000";
+        QTest::newRow("replace ends of an int") << "replace" << least << most << "7";
+        QTest::newRow("replace 2^31-1 to 2^31-1") << "replace" << most << most << "10007";
+        QTest::newRow("replace 2 to 1") << "replace" << 2 << 1 << "10700";
+        QTest::newRow("replace 1 to 3") << "replace" << 1 << 3 << "170";
+        QTest::newRow("replace -2^31 to -1") << "replace" << least << -1 << "7";
+    }
+
+    void editsAtAnyOffset()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, expected);
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("1000"));
+        QAccessibleEditableTextInterface* field =
+            QAccessible::queryAccessibleInterface(window->e_gk)->editableTextInterface();
+        const QString seven = QStringLiteral("7");
+        if (edit == "insert")
+            field->insertText(start, seven);
+        else if (edit == "delete")
+            field->deleteText(start, end);
+        else
+            field->replaceText(start, end, seven);
+        QCOMPARE(window->e_gk->text(), expected);
+    }
+
+    // A selection at any offsets is one inside the text.
+    void selectionAtAnyOffsets_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("selected");
+        constexpr int least = std::numeric_limits<int>::min();
+        constexpr int most = std::numeric_limits<int>::max();
+        QTest::newRow("1 to 3") << 1 << 3 << "00";
+        QTest::newRow("ends of an int") << least << most << "1000";
+        QTest::newRow("reversed ends of an int") << most << least << "1000";
+        QTest::newRow("size to size+1") << 4 << 5 << "";
+        QTest::newRow("-1 to 2") << -1 << 2 << "10";
+    }
+
+    void selectionAtAnyOffsets()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, selected);
+        TfVesk* window = ShowWindow();
+        window->e_gk->setText(QStringLiteral("1000"));
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(window->e_gk)->textInterface();
+        field->setSelection(0, start, end);
+        QCOMPARE(window->e_gk->selectedText(), selected);
+        // Only one selection: another number changes nothing.
+        field->setSelection(std::numeric_limits<int>::max(), 0, 4);
+        QCOMPARE(window->e_gk->selectedText(), selected);
+        QCOMPARE(window->e_gk->text(), QStringLiteral("1000"));
+    }
+
+    // The window's own children by index: the controls, the table and the
+    // notice, and nothing past them.
+    void windowChildAtAnyIndex()
+    {
+        ShowWindow();
+        QAccessibleInterface* window = Window();
+        const int count = window->childCount();
+        for (const int index : EdgeValues(count)) {
+            QAccessibleInterface* child = window->child(index);
+            QCOMPARE(child != nullptr, index >= 0 && index < count);
+        }
+        QCOMPARE(window->indexOfChild(nullptr), -1);
+    }
+
     // The notice is in the window's tree without a place on the screen, and
     // hidden until a press tells a screen reader about the table.
     void noticeWaitsHidden()
@@ -515,6 +880,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     vesk::PutFloatingPointRulesInForce();
     TApplication app(argc, argv, kGerman);
+    vesk::InstallAccessibility();
     TestAccessible test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,15 +7,30 @@
 class QLineEdit;
 
 // What a screen reader reads of a TEdit: the same as Qt tells of any line
-// edit (name from its label, value, caret, selection, editing), except that
-// every text query by word or sentence ends.
+// edit (name from its label, value, caret, selection, editing). It takes the
+// place of Qt's own line-edit interface (QAccessibleLineEdit in
+// src/widgets/accessible/simplewidgets.cpp) for faults of Qt 6.4.2 that a
+// client of the accessibility bus meets with ordinary calls:
 //
-// Qt 6.4's own answer to "the word (or sentence) at offset N" never returns
-// when N is the length of the text, or when the text starts with a space and
-// N is 0: its search for the end of the segment runs off the text and loops.
-// A screen reader asks exactly that for Ctrl+Left at the end of a field, and
-// the program would freeze. Here the segment at the end of the text is the
-// last one (as GTK answers), and the search stops at the ends of the text.
+// - Qt's textAtOffset by word or sentence never returns when the offset is
+//   the length of the text, or 0 before a leading space: its search for the
+//   end of the segment (QAccessibleTextInterface::textAtOffset in
+//   src/gui/accessible/qaccessible.cpp, over QTextBoundaryFinder) runs off
+//   the text and loops. Orca asks exactly that for Ctrl+Left at the end of a
+//   field. Here the segment at the end of the text is the last one (as GTK
+//   answers), and every search stops at the ends of the text.
+// - Qt's insertText inserts at any offset: QString::insert pads the text with
+//   spaces up to it, so AT-SPI's EditableText.InsertText at 2^31 - 1 builds a
+//   text of two thousand million spaces. Here every offset of an edit is
+//   clamped to the text.
+// - The AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp,
+//   AtSpiAdaptor::getRangeExtents) asks characterRect for every offset from
+//   the start to the end a client gives. Here an offset outside the text is
+//   answered with an empty rectangle before anything is laid out.
+//
+// This interface can go, and Qt's line edit take over again (drop the TEdit
+// case from the factory in accessibility.cpp), once a Qt release has all
+// three mended; 6.4.2 has none of them.
 class TEditAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
@@ -59,8 +74,9 @@ private:
     bool showsText() const;
     // Turns the caret (-2) and the end (-1) into offsets.
     int resolvedOffset(int offset) const;
+    // `offset` moved into the text: 0 to its length.
+    int clampedOffset(int offset) const;
+    // The end of a range to edit: -1 for the end of the text (as the bridge
+    // reads it for a range to copy or cut), else moved into the text.
+    int clampedEnd(int offset) const;
 };
-
-// The accessible factory for the program's field class TEdit; installed once
-// by the first TEdit made.
-QAccessibleInterface* EditAccessibleFactory(const QString& className, QObject* object);

@@ -1,57 +1,49 @@
 #pragma once
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPointer>
 #include <QString>
 
 #include <array>
-#include <cstddef>
 #include <vector>
 
 #include "interest/tabletext.h"
 
 class TfVesk;
-class TTableAccessible;
-class TTableNoticeAccessible;
 
-// What a screen reader finds in the main window: its controls as Qt tells
-// them, then the table of the last press (a table with one row per drawn
-// year and the columns Jahr, Zinsen, Kapital, Balken), then the notice that
-// tells what a press left in the table.
-class TfVeskAccessible : public QAccessibleWidget {
-public:
-    explicit TfVeskAccessible(TfVesk* window);
-    ~TfVeskAccessible() override;
-
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-
-    TTableAccessible* Table() const;
-    TTableNoticeAccessible* Notice() const;
-
-private:
-    int controlCount() const;
-
-    QAccessible::Id table_ = 0;
-    QAccessible::Id notice_ = 0;
-};
-
-// The rows drawn since the last Refresh, read from the window whenever asked.
+// The table of the last press: one row per row drawn since the last Refresh,
+// read from the window whenever asked, and the columns Jahr, Zinsen, Kapital,
+// Balken. Its children are the cells, row by row.
+//
+// Asked for a cell that is not there (a row or column outside the table), it
+// hands back the table's "no cell" (TTableNoCellAccessible), never null.
+// Qt's AT-SPI bridge up to at least 6.4.2 (src/gui/accessible/linux/
+// atspiadaptor.cpp, AtSpiAdaptor::tableInterface: GetRowExtentAt,
+// GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex) uses the cell
+// it asks for without looking at it, so any client on the bus that asks
+// about row 99 would end the program. The no-cell can go once the bridge
+// checks for null there: 6.4.2, the Qt this program is built with, does
+// not; look at a newer bridge before removing it.
 class TTableAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
     static constexpr int kColumns = static_cast<int>(vesk::kColumnNames.size());
 
     explicit TTableAccessible(TfVesk* window);
     ~TTableAccessible() override;
+    TTableAccessible(const TTableAccessible&) = delete;
+    TTableAccessible& operator=(const TTableAccessible&) = delete;
 
     // The text a cell shows: the year, interest and capital as the window
-    // draws them, and the bar's number of marks.
+    // draws them, and the bar's number of marks. Empty outside the table.
     QString CellText(int row, int column) const;
     // Where a cell lies on the screen: from its column's left edge to the
     // next column's (the bar as far as its marks reach), one row pitch high.
+    // Empty outside the table.
     QRect CellRect(int row, int column) const;
+    // Whether (row, column) is a cell of the table.
+    bool HasCell(int row, int column) const;
+    // The header of a column: its name. Null outside the table.
+    QAccessibleInterface* ColumnHeader(int column) const;
     // Forgets the cells handed out; the rows are about to change.
     void DropCells();
 
@@ -74,6 +66,7 @@ public:
     // QAccessibleTableInterface
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
+    // The cell at (row, column), or the no-cell where there is none.
     QAccessibleInterface* cellAt(int row, int column) const override;
     int selectedCellCount() const override { return 0; }
     QList<QAccessibleInterface*> selectedCells() const override { return {}; }
@@ -93,18 +86,15 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
-    QAccessibleInterface* ColumnHeader(int column) const;
-
 private:
-    friend class TfVeskAccessible;
     QPointer<TfVesk> window_;
     // The cells handed out, by row * kColumns + column; 0 where none is.
     mutable std::vector<QAccessible::Id> cells_;
     mutable std::array<QAccessible::Id, kColumns> headers_{};
+    QAccessible::Id noCell_ = 0;
 };
 
-// A cell of the table, or (row -1) the header of a column. Headers are drawn
-// nowhere: they are the column names a screen reader tells with a cell.
+// A cell of the table. It stays valid while its row is in the table.
 class TTableCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     TTableCellAccessible(TTableAccessible* table, int row, int column);
@@ -121,7 +111,7 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override;
+    QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
 
@@ -141,21 +131,18 @@ private:
     int column_;
 };
 
-// Tells a screen reader, without moving the focus, what a press left in the
-// table: an object of the notification role that is shown after each press
-// with a text such as "Die Tabelle zeigt 3 Jahre". It has no place on the
-// screen, so reviewing the window passes it by.
-class TTableNoticeAccessible : public QAccessibleInterface {
+// The header of a column: the column's name, which a screen reader tells
+// with a cell. Headers are drawn nowhere, so they lie off the screen; they
+// belong to no row.
+class TTableHeaderAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    explicit TTableNoticeAccessible(TfVesk* window);
+    TTableHeaderAccessible(TTableAccessible* table, int column);
 
-    void Show(const QString& text);
-    void Hide();
-
-    bool isValid() const override { return !window_.isNull(); }
+    // QAccessibleInterface
+    bool isValid() const override { return table_->isValid(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
+    QWindow* window() const override { return table_->window(); }
+    QAccessibleInterface* parent() const override { return table_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -163,33 +150,59 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
     QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType t) override;
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return table_; }
 
 private:
-    QPointer<TfVesk> window_;
-    QString text_;
-    bool shown_ = false;
+    TTableAccessible* table_;
+    int column_;
 };
 
-// The notice's text for a table of `rows` rows.
-QString TableNoticeText(std::size_t rows);
-
-// Makes the main window's accessible tree the one above. Call before the
-// window can be asked for it; calling again does nothing.
-void InstallTableAccessible();
-
-// Held for the length of a press: hides the last notice when the press
-// starts, and when it ends, by return or by an error, tells a screen reader
-// that the table changed and shows the notice for the rows it now holds.
-// Costs nothing while no screen reader listens.
-class TTableAnnouncement {
+// What the table hands back for a cell that is not there: never valid (so it
+// never appears on the bus), with no text, no place, no headers, in no row
+// or column (-1) and spanning nothing (0). It stands against the bridge's
+// unchecked use of cellAt() described at TTableAccessible.
+class TTableNoCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    explicit TTableAnnouncement(TfVesk& window);
-    ~TTableAnnouncement();
-    TTableAnnouncement(const TTableAnnouncement&) = delete;
-    TTableAnnouncement& operator=(const TTableAnnouncement&) = delete;
+    explicit TTableNoCellAccessible(TTableAccessible* table) : table_(table) {}
+
+    // QAccessibleInterface
+    bool isValid() const override { return false; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_->window(); }
+    QAccessibleInterface* parent() const override { return table_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType t) override;
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return -1; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 0; }
+    int rowExtent() const override { return 0; }
+    QAccessibleInterface* table() const override { return table_; }
 
 private:
-    TfVesk& window_;
+    TTableAccessible* table_;
 };

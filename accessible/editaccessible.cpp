@@ -1,4 +1,4 @@
-#include "app/editaccessible.h"
+#include "accessible/editaccessible.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -69,6 +69,13 @@ int TEditAccessible::resolvedOffset(int offset) const
     return offset;
 }
 
+int TEditAccessible::clampedOffset(int offset) const { return std::clamp(offset, 0, characterCount()); }
+
+int TEditAccessible::clampedEnd(int offset) const
+{
+    return offset == -1 ? characterCount() : clampedOffset(offset);
+}
+
 QString TEditAccessible::text(QAccessible::Text t) const
 {
     QString str;
@@ -131,9 +138,12 @@ int TEditAccessible::cursorPosition() const { return lineEdit()->cursorPosition(
 
 QRect TEditAccessible::characterRect(int offset) const
 {
-    const QString ch = text(offset, offset + 1);
-    if (ch.isEmpty())
+    // Outside the text there is no character, and the answer costs nothing:
+    // the bridge asks for every offset of a range a client names, however
+    // far past the end it reaches.
+    if (offset < 0 || offset >= characterCount() || !showsText())
         return {};
+    const QString ch = lineEdit()->text().mid(offset, 1);
     // The field lays its text out on one line in its font; the caret's
     // rectangle tells where that line stands in the field. It reaches 5
     // pixels left of the caret.
@@ -169,7 +179,8 @@ QString TEditAccessible::text(int startOffset, int endOffset) const
 {
     if (startOffset > endOffset || !showsText())
         return {};
-    return lineEdit()->text().mid(startOffset, endOffset - startOffset);
+    // In qsizetype: the length of a range from -2^31 to 2^31 - 1 is no int.
+    return lineEdit()->text().mid(startOffset, qsizetype{endOffset} - startOffset);
 }
 
 QString TEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -222,8 +233,10 @@ void TEditAccessible::setCursorPosition(int position) { lineEdit()->setCursorPos
 
 void TEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
-    if (selectionIndex == 0)
-        lineEdit()->setSelection(startOffset, endOffset - startOffset);
+    if (selectionIndex != 0)
+        return;
+    startOffset = clampedOffset(startOffset);
+    lineEdit()->setSelection(startOffset, clampedOffset(endOffset) - startOffset);
 }
 
 int TEditAccessible::characterCount() const { return static_cast<int>(lineEdit()->text().size()); }
@@ -234,24 +247,29 @@ void TEditAccessible::scrollToSubstring(int startIndex, int endIndex)
     lineEdit()->setCursorPosition(startIndex);
 }
 
+// Every edit stays inside the text. Qt's QString::insert pads the text with
+// spaces up to an offset past its end, so an insertion at 2^31 - 1 (AT-SPI's
+// EditableText.InsertText through AtSpiAdaptor::editableTextInterface in
+// src/gui/accessible/linux/atspiadaptor.cpp, which passes the client's offset
+// on unchecked) would build a text of two thousand million spaces; such an
+// offset inserts at the end. A negative one inserts nothing, as Qt's does.
 void TEditAccessible::deleteText(int startOffset, int endOffset)
 {
-    lineEdit()->setText(lineEdit()->text().remove(startOffset, endOffset - startOffset));
+    startOffset = clampedOffset(startOffset);
+    endOffset = clampedEnd(endOffset);
+    if (endOffset > startOffset)
+        lineEdit()->setText(lineEdit()->text().remove(startOffset, endOffset - startOffset));
 }
 
 void TEditAccessible::insertText(int offset, const QString& text)
 {
-    lineEdit()->setText(lineEdit()->text().insert(offset, text));
+    if (offset >= 0)
+        lineEdit()->setText(lineEdit()->text().insert(clampedOffset(offset), text));
 }
 
 void TEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
+    startOffset = clampedOffset(startOffset);
+    endOffset = std::max(startOffset, clampedEnd(endOffset));
     lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
-}
-
-QAccessibleInterface* EditAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TEdit") && object && object->isWidgetType())
-        return new TEditAccessible(static_cast<QLineEdit*>(object));
-    return nullptr;
 }

@@ -1,0 +1,387 @@
+#include "accessible/busfilter.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdint>
+
+// Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
+// handles these calls so that no answer of the program's interfaces can make
+// them safe. The filter answers or corrects them before the bridge sees
+// them, and hands every other call on to it unchanged:
+//
+// - Text.GetRangeExtents (AtSpiAdaptor::getRangeExtents) asks characterRect
+//   for every offset from the start to the end the client gives. An end far
+//   past the text costs a call per offset, and an end of 2^31 - 1 never ends:
+//   "for (int i=startOffset + 1; i <= endOffset; i++)" overflows. The filter
+//   moves start and end to the text's edges, which leaves the answer as it
+//   was (there is no character outside the text) and bounds the loop.
+// - Text.GetBoundedRanges (AtSpiAdaptor::textInterface) replies with a list
+//   type, QSpiTextRangeList, that the bridge never registers with Qt D-Bus,
+//   so the reply is never sent and the client waits for its time-out. The
+//   filter replies with what the bridge means to say: no ranges.
+// - EditableText.InsertText (AtSpiAdaptor::editableTextInterface) sizes the
+//   text to insert to the length the client gives (QString::resize): longer
+//   than the text it pads it with whatever lies in memory, and near 2^31 it
+//   asks for gigabytes. The filter cuts the length to the text's.
+//
+// - org.freedesktop.DBus.Properties (AtSpiAdaptor::handleMessage) reads the
+//   property's name as the second argument of every call, GetAll (which has
+//   one) included: QList::at past the end, and the program ends. The filter
+//   answers GetAll, and a Get or Set with the wrong number of arguments,
+//   with an error.
+// - Table calls (AtSpiAdaptor::tableInterface) are taken by an object with
+//   only a table cell's interface, such as every cell of the table, and then
+//   use its table interface, which it has not: the program ends.
+//   EditableText calls (AtSpiAdaptor::editableTextInterface) are taken by
+//   any object, and for one without an editable text the bridge edits its
+//   value itself (replaceTextFallback), with QString::insert at the
+//   client's offset: 2^31 - 1 asks for gigabytes of spaces. The filter
+//   answers both, for an object that does not offer the interface, with an
+//   error.
+// - Table.GetRowColumnExtentsAtIndex (AtSpiAdaptor::tableInterface) answers
+//   "found" for whatever cell the table hands back, so an index outside the
+//   table would be found as the no-cell in row -1. The filter answers it as
+//   the bridge answers for a table without columns: not found.
+// - Every method (AtSpiAdaptor::handleMessage and the handlers it calls)
+//   reads its arguments by their place, message.arguments().at(N), without
+//   counting them: a call with one too few ends the program. The filter
+//   answers such a call with an error, counting the arguments each method
+//   takes in the bridge's own description of the object (its introspection).
+// - Properties.Set of org.a11y.atspi.Application's Id (AtSpiAdaptor::
+//   applicationInterface, SetId) stores the id and sends no reply. The
+//   registry sets it without waiting, but any other client waits for its
+//   time-out. The filter replies once the bridge has stored it.
+//
+// The filter can go, the bridge answering alone again, once a Qt release has
+// all of them mended; 6.4.2 has none of them.
+
+namespace vesk {
+
+namespace {
+
+// The bridge's connection to the accessibility bus (DBusConnection::
+// connectA11yBus in dbusconnection.cpp) and the tree of object paths it
+// serves (QSPI_OBJECT_PATH_ACCESSIBLE, qspi_constant_mappings_p.h): an object
+// is PATH/ID, ID being its QAccessible::Id, the application PATH/root.
+const QString kConnection = QStringLiteral("a11y");
+const QString kPath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
+const QString kApplication = QStringLiteral("org.a11y.atspi.Application");
+const QString kTable = QStringLiteral("org.a11y.atspi.Table");
+const QString kAtspi = QStringLiteral("org.a11y.atspi.");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// One range of AT-SPI's GetBoundedRanges answer, (iisv).
+struct TTextRange {
+    qint32 start = 0;
+    qint32 end = 0;
+    QString content;
+    QDBusVariant data;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const TTextRange& range)
+{
+    argument.beginStructure();
+    argument << range.start << range.end << range.content << range.data;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, TTextRange& range)
+{
+    argument.beginStructure();
+    argument >> range.start >> range.end >> range.content >> range.data;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+} // namespace vesk
+
+Q_DECLARE_METATYPE(vesk::TTextRange)
+
+namespace vesk {
+
+namespace {
+
+// The object at `path`, found as the bridge finds it
+// (AtSpiAdaptor::interfaceFromPath). Null where there is none.
+QAccessibleInterface* ObjectAt(const QString& path)
+{
+    if (path == kPath + QLatin1String("/root"))
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    if (!path.startsWith(kPath + u'/'))
+        return nullptr;
+    bool isNumber = false;
+    const QAccessible::Id id = QStringView(path).mid(kPath.size() + 1).toUInt(&isNumber);
+    if (!isNumber)
+        return nullptr;
+    QAccessibleInterface* accessible = QAccessible::accessibleInterface(id);
+    return accessible && accessible->isValid() ? accessible : nullptr;
+}
+
+// The text interface of the object at `path`, if it has one.
+QAccessibleTextInterface* TextAt(const QString& path)
+{
+    QAccessibleInterface* accessible = ObjectAt(path);
+    return accessible ? accessible->textInterface() : nullptr;
+}
+
+// Whether the object at `path` offers what a call of `interface` needs. The
+// bridge takes a table call to an object with only a table cell's interface,
+// and an editable-text call to any object at all.
+bool Offers(const QString& path, const QString& interface)
+{
+    QAccessibleInterface* accessible = ObjectAt(path);
+    if (!accessible)
+        return true;  // the bridge answers for no object itself
+    if (interface == kTable)
+        return accessible->tableInterface() != nullptr;
+    if (interface == kEditableText)
+        return accessible->editableTextInterface() != nullptr && accessible->textInterface() != nullptr;
+    return true;
+}
+
+class TBusFilter final : public QDBusVirtualObject {
+public:
+    explicit TBusFilter(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
+
+    QString introspect(const QString& path) const override
+    {
+        return bridge_ ? bridge_->introspect(path) : QString();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (!bridge_)
+            return false;
+        if (message.type() == QDBusMessage::MethodCallMessage) {
+            if (message.interface() == kProperties && !IsPropertyCall(message)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::NotSupported,
+                    QStringLiteral("Only Get and Set of one property at a time, with its interface and name")));
+                return true;
+            }
+            // A property call is one of the interface it names.
+            const QString interface = message.interface() == kProperties
+                                          ? message.arguments().at(0).toString()
+                                          : message.interface();
+            if (interface.startsWith(kAtspi) && TooFewArguments(message, interface)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::InvalidArgs,
+                    QStringLiteral("%1.%2 takes more arguments").arg(message.interface(), message.member())));
+                return true;
+            }
+            if (!Offers(message.path(), interface)) {
+                connection.send(message.createErrorReply(
+                    QDBusError::UnknownInterface,
+                    QStringLiteral("The object does not offer %1").arg(interface)));
+                return true;
+            }
+            if (message.interface() == kText && message.member() == QLatin1String("GetBoundedRanges")) {
+                connection.send(message.createReply(QVariant::fromValue(QList<TTextRange>())));
+                return true;
+            }
+            if (message.interface() == kTable && message.member() == QLatin1String("GetRowColumnExtentsAtIndex") &&
+                !IsCellIndex(message)) {
+                connection.send(message.createReply(QList<QVariant>{false, -1, -1, -1, -1, false}));
+                return true;
+            }
+            if (message.interface() == kText && message.member() == QLatin1String("GetRangeExtents"))
+                BoundRange(message);
+            else if (message.interface() == kEditableText && message.member() == QLatin1String("InsertText"))
+                BoundInsertion(message);
+            else if (SetsApplicationId(message)) {
+                const bool handled = bridge_->handleMessage(message, connection);
+                if (handled && message.isReplyRequired())
+                    connection.send(message.createReply());
+                return handled;
+            }
+        }
+        return bridge_->handleMessage(message, connection);
+    }
+
+private:
+    // Whether a call of an interface of the bridge's brings fewer arguments
+    // than its method takes, or names an interface the object does not
+    // offer; read from the bridge's own description of the object
+    // (AtSpiAdaptor::introspect). The bridge reads each argument by its
+    // place (message.arguments().at(N)): one too few, and the program ends.
+    bool TooFewArguments(const QDBusMessage& message, const QString& interface)
+    {
+        const QString description = bridge_->introspect(message.path());
+        if (!description.contains(QStringLiteral("<interface name=\"%1\"").arg(interface)))
+            return false;  // Offers() and the bridge answer for it
+        if (!arguments_.contains(interface))
+            ReadArguments(description);
+        if (message.interface() == kProperties)
+            return false;  // IsPropertyCall() has counted them
+        return message.arguments().size() < arguments_.value(interface).value(message.member(), 0);
+    }
+
+    // Counts the arguments of every method the description names, by
+    // interface and method, for the interfaces not counted yet.
+    void ReadArguments(const QString& description)
+    {
+        QXmlStreamReader reader(QStringLiteral("<node>") + description + QStringLiteral("</node>"));
+        QString interface;
+        QString method;
+        bool counted = false;  // the interface's methods are counted already
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == QLatin1String("interface")) {
+                interface = attributes.value(QLatin1String("name")).toString();
+                counted = arguments_.contains(interface);
+                method.clear();
+                arguments_[interface];
+            } else if (counted) {
+                continue;
+            } else if (reader.name() == QLatin1String("method")) {
+                method = attributes.value(QLatin1String("name")).toString();
+                arguments_[interface][method];
+            } else if (reader.name() == QLatin1String("arg") &&
+                       attributes.value(QLatin1String("direction")) != QLatin1String("out") && !method.isEmpty()) {
+                ++arguments_[interface][method];
+            }
+        }
+    }
+
+    // GetRangeExtents(start, end, coordinate type). The bridge reads an end
+    // of -1 as the end of the text and answers "none" for end <= start;
+    // otherwise
+    // it joins the rectangles of start to end, and only 0 to length - 1 have
+    // one. Within those rules the same rectangles are joined here, never
+    // more than the length + 2 of them.
+    static void BoundRange(const QDBusMessage& message)
+    {
+        QList<QVariant> arguments = message.arguments();
+        QAccessibleTextInterface* text = TextAt(message.path());
+        if (!text || arguments.size() != 3)
+            return;
+        const int length = text->characterCount();
+        const int start = arguments[0].toInt();
+        const int end = arguments[1].toInt() == -1 ? length : arguments[1].toInt();
+        if (end <= start)
+            return;
+        const int boundedStart = std::clamp(start, -1, length);
+        const int boundedEnd = std::max(std::min(end, length), boundedStart + 1);
+        arguments[0] = boundedStart;
+        arguments[1] = boundedEnd;
+        // The message's arguments are shared by every copy of it; its sender
+        // and serial, which the reply goes to, stay.
+        QDBusMessage(message).setArguments(arguments);
+    }
+
+    // GetRowColumnExtentsAtIndex(index): whether the index names a cell of
+    // the table. The bridge answers "found" for whatever cellAt() gives,
+    // the table's no-cell included.
+    static bool IsCellIndex(const QDBusMessage& message)
+    {
+        QAccessibleInterface* accessible = ObjectAt(message.path());
+        QAccessibleTableInterface* table = accessible ? accessible->tableInterface() : nullptr;
+        if (!table || message.arguments().size() != 1)
+            return true;
+        const qint64 index = message.arguments()[0].toInt();
+        return index >= 0 && index < qint64{table->rowCount()} * table->columnCount();
+    }
+
+    // Get(interface, name) or Set(interface, name, value), as the bridge
+    // reads them.
+    static bool IsPropertyCall(const QDBusMessage& message)
+    {
+        const qsizetype count = message.arguments().size();
+        return (message.member() == QLatin1String("Get") && count >= 2) ||
+               (message.member() == QLatin1String("Set") && count >= 3);
+    }
+
+    static bool SetsApplicationId(const QDBusMessage& message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        return message.interface() == kProperties && message.member() == QLatin1String("Set") &&
+               arguments.size() == 3 && arguments[0].toString() == kApplication &&
+               arguments[1].toString() == QLatin1String("Id");
+    }
+
+    // InsertText(position, text, length).
+    static void BoundInsertion(const QDBusMessage& message)
+    {
+        QList<QVariant> arguments = message.arguments();
+        if (arguments.size() != 3)
+            return;
+        const auto size = static_cast<int>(std::min<qsizetype>(arguments[1].toString().size(), INT32_MAX));
+        arguments[2] = std::clamp(arguments[2].toInt(), 0, size);
+        QDBusMessage(message).setArguments(arguments);
+    }
+
+    QPointer<QDBusVirtualObject> bridge_;
+    // The number of arguments of each of the bridge's methods, by interface.
+    QHash<QString, QHash<QString, int>> arguments_;
+};
+
+// Swaps the filter in where the bridge serves its objects. False while the
+// bridge is not on the bus.
+bool PutFilterInPlace()
+{
+    QDBusConnection bus(kConnection);
+    if (!bus.isConnected())
+        return false;
+    QObject* registered = bus.objectRegisteredAt(kPath);
+    if (dynamic_cast<TBusFilter*>(registered))
+        return true;
+    auto* bridge = qobject_cast<QDBusVirtualObject*>(registered);
+    if (!bridge)
+        return false;
+    bus.unregisterObject(kPath);
+    auto* filter = new TBusFilter(bridge);
+    if (bus.registerVirtualObject(kPath, filter, QDBusConnection::SubPath))
+        return true;
+    delete filter;
+    bus.registerVirtualObject(kPath, bridge, QDBusConnection::SubPath);
+    return false;
+}
+
+// The bridge goes on the bus right after it turns accessibility on, in the
+// same call: the filter follows from the event loop.
+class TActivationWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { PutFilterInPlace(); });
+    }
+};
+
+TActivationWatch activationWatch;
+
+} // namespace
+
+void FilterAccessibilityBus()
+{
+    qDBusRegisterMetaType<TTextRange>();
+    qDBusRegisterMetaType<QList<TTextRange>>();
+    QAccessible::installActivationObserver(&activationWatch);
+    if (QAccessible::isActive())
+        PutFilterInPlace();
+}
+
+} // namespace vesk
