@@ -35,7 +35,8 @@ EOF
 }
 
 # The contrast of the ink of row 1's capital against its white box, at least
-# MINIMUM; prints the measurement.
+# MINIMUM; prints the measurement. The capital of 1000 / 4 / 3 fits its
+# column, so it stands where designed, at x 150 on row 1 (y 170).
 expect_contrast() {
   local minimum="$1" what="$2" measured ratio
   measured="$(pixels contrast "$(shot)" 150 170 210 188)" || exit 1

@@ -134,7 +134,9 @@ case "$E2E_CASE" in
     e2e_expect_running "Enter in e_lz"
     expect_marks "" "after Enter in a field"
     key Tab Return
-    expect_marks "20 21 22" "after Enter on Berechnen"
+    # GNOME's font draws a mark 11 pixels wide, so the marks stand 11 pixels
+    # apart; the rows are checked where they are found, marks counted.
+    expect_apart 1000 4 3 "after Enter on Berechnen"
     key Tab Return
     e2e_expect_exit 0
     ;;

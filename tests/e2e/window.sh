@@ -69,7 +69,9 @@ if [ -n "${VESK_SCREENSHOT:-}" ]; then
   e2e_log "screenshot saved to $VESK_SCREENSHOT"
 fi
 
-# The year, interest and capital texts stand left of the bars in each row.
+# The year, interest and capital texts stand left of the bars in each row, at
+# the designed columns: on the reference desktop every text of this press
+# fits, so nothing moves (written out to check the layout independently).
 shot_file="$(shot)"
 for row in 1 2 3; do
   y=$((20 * row + 150))
