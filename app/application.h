@@ -85,7 +85,10 @@ public:
     // after OK, ends the process with status 0 after Cancel. A second error
     // while one is being handled ends the process with status 0 at once.
     void HandleException(std::exception_ptr error) noexcept;
-    // Shows the dialog and acts on the answer; only HandleException calls it.
+    // Shows the dialog and acts on the answer: returns after OK, ends the
+    // process with status 0 after Cancel. HandleException calls it for every
+    // error but EAbort; a caller of its own gets the same dialog without
+    // HandleException's guard against a second error.
     void ShowException(const std::exception& error);
 
     bool AppHandlingException = false;

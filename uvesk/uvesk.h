@@ -34,7 +34,9 @@ struct TDrawing {
     friend bool operator==(const TDrawing&, const TDrawing&) = default;
 };
 
-// The main window: title, three labelled fields, "Berechnen" and Close.
+// The main window: title, three labelled fields, "Berechnen" and Close,
+// and below them the table of the last press, drawn from the rows it keeps
+// where the row layout puts them.
 class TfVesk : public QWidget {
     Q_OBJECT
 

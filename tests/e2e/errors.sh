@@ -25,10 +25,6 @@ source "$(dirname "$0")/lib.sh"
 PVESK="$2"
 PVESK_NOLAYOUT="${3:-}"
 
-FIXED_LINES_OK="Press OK to ignore and risk data corruption."
-
-# Types the three fields from the start-up state and presses "Berechnen"
-# with the keyboard.
 # Answers OK with Enter and checks that the window is back and active.
 answer_ok() {
   key Return
