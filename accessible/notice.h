@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "accessible/leafaccessible.h"
+
 class TfVesk;
 
 // Tells a screen reader, without moving the focus, what a press left in the
@@ -16,7 +18,7 @@ class TfVesk;
 // Orca 43 speaks a notification when it is shown. Qt 6.4 has no announcement
 // event, and its AT-SPI bridge drops a table's change events, so this is how
 // a press is heard at all.
-class TTableNoticeAccessible : public QAccessibleInterface {
+class TTableNoticeAccessible : public TLeafAccessible {
 public:
     explicit TTableNoticeAccessible(TfVesk* window);
 
@@ -24,16 +26,9 @@ public:
     void Hide();
 
     bool isValid() const override { return !window_.isNull(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override;
 

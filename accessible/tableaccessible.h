@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "accessible/leafaccessible.h"
 #include "interest/tabletext.h"
 
 class TfVesk;
@@ -134,22 +135,15 @@ private:
 // The header of a column: the column's name, which a screen reader tells
 // with a cell. Headers are drawn nowhere, so they lie off the screen; they
 // belong to no row.
-class TTableHeaderAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TTableHeaderAccessible : public TLeafAccessible, public QAccessibleTableCellInterface {
 public:
     TTableHeaderAccessible(TTableAccessible* table, int column);
 
     // QAccessibleInterface
     bool isValid() const override { return table_->isValid(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return table_->window(); }
     QAccessibleInterface* parent() const override { return table_; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
@@ -173,22 +167,15 @@ private:
 // never appears on the bus), with no text, no place, no headers, in no row
 // or column (-1) and spanning nothing (0). It stands against the bridge's
 // unchecked use of cellAt() described at TTableAccessible.
-class TTableNoCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TTableNoCellAccessible : public TLeafAccessible, public QAccessibleTableCellInterface {
 public:
     explicit TTableNoCellAccessible(TTableAccessible* table) : table_(table) {}
 
     // QAccessibleInterface
     bool isValid() const override { return false; }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return table_->window(); }
     QAccessibleInterface* parent() const override { return table_; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text) const override { return {}; }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
