@@ -94,7 +94,7 @@ act() {
   esac
 }
 
-e2e_start_x
+e2e_start_session
 # The unchecked lengths of some calls make Qt allocate gigabytes; a bound on
 # the address space turns that into a quick failure instead of a machine
 # brought to its knees.
