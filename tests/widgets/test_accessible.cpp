@@ -108,6 +108,18 @@ const char* BoundaryName(QAccessible::TextBoundaryType type)
     return "?";
 }
 
+// One of the three text queries by boundary, chosen by `kind`: "before",
+// "at" or "after".
+QString TextQuery(QAccessibleTextInterface* field, const std::string& kind, int offset,
+                  QAccessible::TextBoundaryType boundary, int* start, int* end)
+{
+    if (kind == "before")
+        return field->textBeforeOffset(offset, boundary, start, end);
+    if (kind == "at")
+        return field->textAtOffset(offset, boundary, start, end);
+    return field->textAfterOffset(offset, boundary, start, end);
+}
+
 // The offsets and indices a careless or hostile client sends: the ends of an
 // int, -1 and 0, and the ones about the size in question.
 QList<int> EdgeValues(int size)
@@ -350,14 +362,8 @@ private slots:
                                                  text.toStdString() + "\"";
                         int start = -3;
                         int end = -3;
-                        const QString answer = watchdog.Watch(what, [&] {
-                            const std::string k = kind;
-                            if (k == "before")
-                                return field->textBeforeOffset(offset, boundary, &start, &end);
-                            if (k == "at")
-                                return field->textAtOffset(offset, boundary, &start, &end);
-                            return field->textAfterOffset(offset, boundary, &start, &end);
-                        });
+                        const QString answer = watchdog.Watch(
+                            what, [&] { return TextQuery(field, kind, offset, boundary, &start, &end); });
                         // An answer is a part of the text where it says it is.
                         if (start >= 0)
                             QCOMPARE(answer, text.mid(start, end - start));
@@ -705,14 +711,8 @@ private slots:
                                              ", " + BoundaryName(boundary) + ")";
                     int start = -3;
                     int end = -3;
-                    const QString answer = watchdog.Watch(what, [&] {
-                        const std::string k = kind;
-                        if (k == "before")
-                            return field->textBeforeOffset(offset, boundary, &start, &end);
-                        if (k == "at")
-                            return field->textAtOffset(offset, boundary, &start, &end);
-                        return field->textAfterOffset(offset, boundary, &start, &end);
-                    });
+                    const QString answer = watchdog.Watch(
+                        what, [&] { return TextQuery(field, kind, offset, boundary, &start, &end); });
                     QVERIFY2(answer.isEmpty(), what.c_str());
                     QVERIFY2(start == -1 && end == -1, what.c_str());
                 }
