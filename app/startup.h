@@ -37,12 +37,12 @@ struct TStartUp {
     // The separators of every number text; when unset, the user's regional
     // separators.
     std::optional<TFormatSettings> formatSettings{};
-    // Step 3, e.g. the accessible interfaces' factory, which must be in place
-    // before the first widget exists.
+    // Step 3, before any form: e.g. the accessible interfaces' factory, which
+    // must be in place before the first widget exists.
     std::function<void()> beforeForms{};
-    // Step 6.
+    // Step 6, making the forms: the main window first.
     std::function<void()> createForms{};
-    // Step 7; when unset, Application->Run().
+    // Step 7, running the program; when unset, Application->Run().
     std::function<int()> run{};
 };
 
