@@ -14,7 +14,8 @@
 # program under test through another program; the Windows tests use X11
 # with Wine as that prefix. Each back end defines:
 #   e2e_backend_check, e2e_backend_start, e2e_backend_stop, e2e_backend_up
-#   e2e_find_window PATTERN [SECONDS], e2e_window_shown PATTERN,
+#   e2e_search_window PATTERN SECONDS (one search, up to SECONDS),
+#   e2e_window_shown PATTERN,
 #   e2e_activate ID, e2e_is_active ID, e2e_close_request TITLE,
 #   e2e_owner_title ID   the title of the window that ID is a transient
 #                        child of (on Wayland the program must run with
@@ -182,6 +183,20 @@ e2e_launch() {
     "${E2E_AS_USER[@]}" "${E2E_RUNNER[@]}" "$bin" >>"$E2E_TMP/pvesk.log" 2>&1 &
   PVESK_PID=$!
   E2E_PIDS+=("$PVESK_PID")
+}
+
+# Finds the first visible window whose name (Wayland: title) matches the
+# regular expression, waiting up to SECONDS (default 10); prints its id. The
+# back end's e2e_search_window is asked again until it finds one or the
+# time is up.
+e2e_find_window() {
+  local pattern="$1" seconds="${2:-10}" found="" deadline
+  deadline=$((SECONDS + seconds))
+  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    found="$(e2e_search_window "$pattern" $((deadline - SECONDS)))"
+    [ -n "$found" ] || sleep 0.2
+  done
+  printf '%s\n' "$found" | sed '/^$/d'
 }
 
 # The title of the program's dialogs: the program file's name, without

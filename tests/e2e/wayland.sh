@@ -58,15 +58,9 @@ e2e_window_png() {
   timeout 10 grim -g "$x,$y ${w}x$h" "$2" 2>/dev/null
 }
 
-e2e_find_window() {
-  local pattern="$1" seconds="${2:-10}" found="" deadline
-  deadline=$((SECONDS + seconds))
-  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    found="$(sway_query find "$pattern")"
-    [ -n "$found" ] || sleep 0.2
-  done
-  printf '%s\n' "$found" | sed '/^$/d'
-}
+# The window whose title matches the pattern, now (e2e_find_window in lib.sh
+# polls this).
+e2e_search_window() { sway_query find "$1"; }
 
 e2e_window_shown() { [ -n "$(sway_query find "$1")" ]; }
 

@@ -36,19 +36,13 @@ e2e_window_png() { timeout 10 import -window "$1" "$2" 2>/dev/null; }
 # The visible top-level windows, window manager's menus included, as ids.
 e2e_toplevels() { timeout 2 xdotool search --onlyvisible --maxdepth 1 '' 2>/dev/null | sort; }
 
-# Finds the first visible window whose name matches the regular expression,
-# waiting up to SECONDS (default 10). Prints its id.
+# The first visible window whose name matches the regular expression, as an
+# id, waiting up to SECONDS for it (e2e_find_window in lib.sh polls this).
 # A search can end early without a result, when a window it looks at
 # vanishes meanwhile (Wine makes and drops windows while it starts a
-# program): it is tried again until the time is up.
-e2e_find_window() {
-  local pattern="$1" seconds="${2:-10}" found="" deadline
-  deadline=$((SECONDS + seconds))
-  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    found="$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)"
-    [ -n "$found" ] || sleep 0.2
-  done
-  printf '%s\n' "$found" | sed '/^$/d'
+# program): lib.sh then tries again until the time is up.
+e2e_search_window() {
+  timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
 # Whether a visible window whose name matches the pattern is there now.
