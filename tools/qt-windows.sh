@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Builds Qt 6.4.2 for 64-bit Windows (MinGW-w64, POSIX threads) with only what
-# VESK needs: Core, Gui, Widgets, the Windows platform plugin, the Windows
-# Vista style and UiTools. Everything else is switched off.
+# VESK needs: Core, Gui, Widgets, PrintSupport (printing the table, with the
+# Windows print plugin), the Windows platform plugin and the Windows Vista
+# style. Everything else is switched off.
 #
 # Sources: qtbase comes from Debian's source package (apt-get source
 # qt6-base, the same 6.4.2 the Linux build uses, whose host tools serve as
-# QT_HOST_PATH). UiTools comes from $QTTOOLS_SRC (a qttools source folder or
-# tarball), or else from ../shared/vendor/qttools-6.4.2-uitools-src.tar.xz
-# beside the repository.
+# QT_HOST_PATH).
 #
 # The result goes to $VESK_QT_WINDOWS (tools/lib.sh) and is reused as long as
 # its stamp matches this script, the toolchain file and the sources it was
@@ -22,26 +21,10 @@ qt_version="$VESK_QT_VERSION"
 prefix="$VESK_QT_WINDOWS"
 work="${VESK_QT_WINDOWS_WORK:-$prefix-build}"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
-jobs="${VESK_QT_JOBS:-2}"
+jobs="${VESK_QT_JOBS:-$(nproc)}"
 
 log() { echo "qt-windows: $*"; }
 die() { echo "qt-windows: error: $*" >&2; exit 1; }
-
-# --- UiTools sources -------------------------------------------------------
-vendored="$repo/../shared/vendor/qttools-$qt_version-uitools-src.tar.xz"
-qttools_src="${QTTOOLS_SRC:-}"
-if [ -z "$qttools_src" ]; then
-  if [ -f "$vendored" ]; then
-    qttools_src="$(cd "$(dirname "$vendored")" && pwd)/$(basename "$vendored")"
-  else
-    die "the Qt UiTools sources for $qt_version are missing.
-  Set QTTOOLS_SRC to a qttools $qt_version source folder or tarball, for example
-  qttools-everywhere-src-$qt_version.tar.xz from Qt's release archive
-  (https://download.qt.io/archive/qt/6.4/$qt_version/submodules/), or put the
-  trimmed archive at $vendored."
-  fi
-fi
-[ -e "$qttools_src" ] || die "QTTOOLS_SRC=$qttools_src does not exist"
 
 # --- Packages --------------------------------------------------------------
 # Source lines for the machine's own Debian suites, so that apt-get source
@@ -78,26 +61,17 @@ vesk_install g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build cm
   qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils
 # --- The cache key ---------------------------------------------------------
 # Everything that decides what lands in the prefix: this script (options,
-# fixes), the toolchain file, the compiler, the qtbase source version and the
-# UiTools sources.
-src_id() {
-  if [ -d "$1" ]; then
-    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
-  else
-    sha256sum "$1" | cut -d' ' -f1
-  fi
-}
+# fixes), the toolchain file, the compiler and the qtbase source version.
 compiler_id="$( (x86_64-w64-mingw32-g++-posix --version 2>/dev/null || echo none) | head -n1)"
 key="$( {
   sha256sum "$repo/tools/qt-windows.sh" "$toolchain" | cut -d' ' -f1
   echo "qtbase $(apt-cache policy qt6-base-dev 2>/dev/null | awk '/Installed:/ {print $2}')"
-  echo "uitools $(src_id "$qttools_src")"
   echo "compiler $compiler_id"
 } | sha256sum | cut -d' ' -f1)"
 stamp="$prefix/.vesk-build-stamp"
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] \
-   && [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/bin/Qt6UiTools.dll" ]; then
+   && [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/bin/Qt6PrintSupport.dll" ]; then
   log "using the cached Qt for Windows in $prefix (key ${key:0:12})"
   exit 0
 fi
@@ -128,7 +102,7 @@ if grep -q '^#if QT_CONFIG(directwrite3)$' "$integration"; then
 fi
 
 off=(opengl opengles2 opengles3 opengles31 opengles32 opengl_desktop opengl_dynamic
-     vulkan network sql dbus printsupport testlib concurrent xml
+     vulkan network sql dbus testlib concurrent xml
      androiddeployqt windeployqt macdeployqt pkg_config icu zstd freetype fontconfig
      tabletevent
      system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
@@ -137,7 +111,7 @@ off=(opengl opengles2 opengles3 opengles31 opengles32 opengl_desktop opengl_dyna
 feature_args=()
 for f in "${off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
 
-rm -rf "$work/build-qtbase" "$work/build-uitools" "$prefix"
+rm -rf "$work/build-qtbase" "$prefix"
 
 log "configuring qtbase"
 cmake -S "$qtbase_src" -B "$work/build-qtbase" -G Ninja \
@@ -157,28 +131,6 @@ log "building qtbase with $jobs jobs"
 cmake --build "$work/build-qtbase" --parallel "$jobs"
 cmake --install "$work/build-qtbase"
 
-# --- UiTools ---------------------------------------------------------------
-uit_src="$work/qttools-src"
-rm -rf "$uit_src"
-if [ -d "$qttools_src" ]; then
-  cp -a "$qttools_src" "$uit_src"
-else
-  mkdir -p "$uit_src"
-  tar -xf "$qttools_src" -C "$uit_src" --strip-components=1
-fi
-
-tools_off=(assistant designer linguist pixeltool distancefieldgenerator
-           qtattributionsscanner qtplugininfo qdbus qtdiag qev kmap2qmap clang clangcpp)
-tools_args=()
-for f in "${tools_off[@]}"; do tools_args+=("-DFEATURE_$f=OFF"); done
-
-log "configuring UiTools"
-"$prefix/bin/qt-cmake" -S "$uit_src" -B "$work/build-uitools" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release "${tools_args[@]}"
-log "building UiTools"
-cmake --build "$work/build-uitools" --parallel "$jobs"
-cmake --install "$work/build-uitools"
-
-[ -f "$prefix/bin/Qt6UiTools.dll" ] || die "UiTools did not install Qt6UiTools.dll"
+[ -f "$prefix/bin/Qt6PrintSupport.dll" ] || die "qtbase did not install Qt6PrintSupport.dll"
 echo "$key" >"$stamp"
 log "Qt $qt_version for Windows is in $prefix (key ${key:0:12})"
