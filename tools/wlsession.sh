@@ -1,4 +1,4 @@
-# One Wayland session for the end-to-end tests, sourced by tests/e2e/lib.sh:
+# One Wayland session for the end-to-end tests, sourced by tests/e2e/harness.sh:
 # sway (wlroots) headless, with every window floating as on a classroom
 # desktop. sway refuses to run as root, so under root it runs, and so does
 # every client of it that the caller starts through WLSESSION_AS_USER, as the

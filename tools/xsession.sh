@@ -1,5 +1,5 @@
 # One X session for the end-to-end tests and the benchmarks, sourced by
-# tests/e2e/lib.sh and bench/*.sh: Xvfb on a free display with openbox as
+# tests/e2e/harness.sh and bench/*.sh: Xvfb on a free display with openbox as
 # its window manager.
 #
 #   xsession_start DIR [SCREEN]

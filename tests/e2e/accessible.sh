@@ -17,7 +17,7 @@
 #                 boundaries answers in time, and the program goes on
 E2E_CASE="$1"
 E2E_A11Y=1
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 APP="$(basename "$PVESK")"

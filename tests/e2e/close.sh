@@ -17,7 +17,7 @@
 #   space-close  Space on the Close button
 #   arrow        Right on "Berechnen" moves the focus to Close; Enter on it
 E2E_CASE="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 e2e_start_session

@@ -15,7 +15,7 @@
 #                  right mouse button: the rows as text and as HTML on the
 #                  clipboard; disabled before a press
 E2E_CASE="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 # A KDE colour scheme with the given button and window colours (r,g,b).

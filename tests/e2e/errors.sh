@@ -21,7 +21,7 @@
 #   nolayout-close  the same, the dialog's close request gives 0
 E2E_CASE="$1"
 E2E_A11Y=1  # dialog texts are read from the accessibility bus
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 PVESK_NOLAYOUT="${3:-}"
 

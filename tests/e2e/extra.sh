@@ -25,7 +25,7 @@
 #                field keeps the text, the program goes on
 E2E_CASE="$1"
 E2E_A11Y=1  # dialog texts are read from the accessibility bus
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 resize_client() {

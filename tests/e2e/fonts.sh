@@ -25,7 +25,7 @@
 # client's size), so the cases can run on another display server's harness
 # as they are.
 E2E_CASE="$1"
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 # Writes a KDE desktop's settings with its general font, as System Settings

@@ -24,7 +24,7 @@
 # alone would not survive (answered by the program's bus filter).
 E2E_CASE="$1"
 E2E_A11Y=1
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 APP="$(basename "$PVESK")"

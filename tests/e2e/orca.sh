@@ -18,7 +18,7 @@
 # VESK_ORCA_LOG=FILE keeps Orca's debug log there.
 E2E_CASE="$1"
 E2E_A11Y=1
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 
 APP="$(basename "$PVESK")"

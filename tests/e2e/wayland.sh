@@ -1,8 +1,8 @@
-# The end-to-end harness's Wayland back end, sourced by lib.sh: sway headless
+# The end-to-end harness's Wayland back end, sourced by harness.sh: sway headless
 # (tools/wlsession.sh) with the program under test as an unprivileged user,
 # wtype to type, swaymsg's window tree
 # (sway.py) to look at windows, grim for pictures, wl-clipboard for the
-# clipboard. Window ids are sway's container ids. lib.sh lists what every
+# clipboard. Window ids are sway's container ids. harness.sh lists what every
 # back end defines.
 #
 # A Wayland client cannot place its own window: the compositor does. The
@@ -58,7 +58,7 @@ e2e_window_png() {
   timeout 10 grim -g "$x,$y ${w}x$h" "$2" 2>/dev/null
 }
 
-# The window whose title matches the pattern, now (e2e_find_window in lib.sh
+# The window whose title matches the pattern, now (e2e_find_window in harness.sh
 # polls this).
 e2e_search_window() { sway_query find "$1"; }
 

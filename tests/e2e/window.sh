@@ -8,7 +8,7 @@
 #
 #   window.sh PVESK
 E2E_A11Y=1  # the fields' texts at start are read from the accessibility bus
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness.sh"
 PVESK="$1"
 
 e2e_start_session

@@ -1,8 +1,8 @@
-# The end-to-end harness's X11 back end, sourced by lib.sh: Xvfb with openbox
+# The end-to-end harness's X11 back end, sourced by harness.sh: Xvfb with openbox
 # (tools/xsession.sh), xdotool to type and click, xprop and xwininfo to look
 # at windows, import for pictures, xclip for the clipboard. Under Wine the
 # same back end runs the program through a runner prefix (E2E_RUNNER).
-# Window ids are X window ids. lib.sh lists what every back end defines.
+# Window ids are X window ids. harness.sh lists what every back end defines.
 
 source "$E2E_DIR/../../tools/xsession.sh"
 
@@ -37,10 +37,10 @@ e2e_window_png() { timeout 10 import -window "$1" "$2" 2>/dev/null; }
 e2e_toplevels() { timeout 2 xdotool search --onlyvisible --maxdepth 1 '' 2>/dev/null | sort; }
 
 # The first visible window whose name matches the regular expression, as an
-# id, waiting up to SECONDS for it (e2e_find_window in lib.sh polls this).
+# id, waiting up to SECONDS for it (e2e_find_window in harness.sh polls this).
 # A search can end early without a result, when a window it looks at
 # vanishes meanwhile (Wine makes and drops windows while it starts a
-# program): lib.sh then tries again until the time is up.
+# program): harness.sh then tries again until the time is up.
 e2e_search_window() {
   timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }

@@ -13,7 +13,7 @@ VESK_WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/vesk-wine-installer-XXXXXX")/prefi
 # the installer (which starts helpers of its own) and no longer.
 export VESK_WINESERVER_PERSIST=0
 E2E_BACKEND=x11
-source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/../e2e/harness.sh"
 WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run.sh"
 
 command -v wine >/dev/null 2>&1 || skip "wine is not installed (tools/setup.sh installs it)"

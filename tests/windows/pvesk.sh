@@ -22,7 +22,7 @@
 # ($VESK_WINEPREFIX), where "Arial" is Liberation Sans.
 E2E_CASE="$1"
 E2E_BACKEND=x11
-source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/../e2e/harness.sh"
 PVESK="$2"
 PVESK_NOLAYOUT="${3:-}"
 # Every program under test starts through Wine.
