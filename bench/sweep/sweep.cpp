@@ -1,14 +1,16 @@
 // vesk-sweep: the number format and the year's step of the table checked
 // against exact models, value by value, on every core.
 //
-//   vesk-sweep format [--stride N] [--edges] [--all-separators] [--threads N]
+//   vesk-sweep format [--stride N] [--edges] [--from P] [--to P] [--all-separators] [--threads N]
 //   vesk-sweep year [--samples N] [--seed S] [--threads N]
 //
 // "format" runs every finite single (4,278,190,080 values, both signs,
 // subnormals and zeros) through FloatToStrF and through an exact formatter
 // of its own, under "." / "," and "?" / "~" (--all-separators adds ","
 // / "." and a multi-byte pair). --stride N takes every Nth bit pattern
-// instead, --edges adds the patterns where the format's rules change.
+// instead, --edges adds the patterns where the format's rules change;
+// --from and --to (bit patterns, 0x... or decimal) limit a sweep of every
+// pattern to that range, both ends included, so that it can be run in parts.
 // "year" runs single years of the table for capitals across every binade,
 // the overflow borders included, a set of rates and principals, against an
 // exact model of each single-precision step; --samples adds that many
@@ -50,6 +52,8 @@ using vesk::sweep::StepError;
 struct Options {
     std::string mode;
     std::uint64_t stride = 0; // 0: every pattern
+    std::uint64_t from = 0;
+    std::uint64_t to = 0xffffffffu;
     bool edges = false;
     bool allSeparators = false;
     unsigned threads = 0;
@@ -283,11 +287,15 @@ int SweepFormat(const Options& options)
             patterns.insert(patterns.end(), edges.begin(), edges.end());
         }
     }
-    const std::uint64_t total = everyPattern ? (std::uint64_t{1} << 32) : patterns.size();
+    const std::uint64_t first = everyPattern ? options.from : 0;
+    const std::uint64_t total = everyPattern ? options.to - options.from + 1 : patterns.size();
 
     const unsigned threads = options.threads;
-    std::printf("format: %s patterns, %zu separator sets, %u threads\n",
-                everyPattern ? "every one of 2^32" : Thousands(patterns.size()).c_str(), sets.size(),
+    char range[64];
+    std::snprintf(range, sizeof range, "0x%08" PRIx64 " to 0x%08" PRIx64, options.from, options.to);
+    std::printf("format: %s patterns%s%s, %zu separator sets, %u threads\n",
+                everyPattern ? Thousands(total).c_str() : Thousands(patterns.size()).c_str(),
+                everyPattern ? ", every one from " : "", everyPattern ? range : "", sets.size(),
                 threads);
     std::fflush(stdout);
 
@@ -299,7 +307,7 @@ int SweepFormat(const Options& options)
         vesk::sweep::FormattedText mine;
         std::uint64_t finite = 0;
         for (std::uint64_t i = begin; i < end; ++i) {
-            const auto bits = everyPattern ? static_cast<std::uint32_t>(i) : patterns[i];
+            const auto bits = everyPattern ? static_cast<std::uint32_t>(first + i) : patterns[i];
             if (!IsFinitePattern(bits))
                 continue;
             ++finite;
@@ -520,7 +528,8 @@ int SweepYear(const Options& options)
 {
     std::fprintf(stderr,
                  "vesk-sweep: %s\n"
-                 "usage: vesk-sweep format [--stride N] [--edges] [--all-separators] [--threads N] [--show N]\n"
+                 "usage: vesk-sweep format [--stride N] [--edges] [--from P] [--to P] [--all-separators]\n"
+                 "                         [--threads N] [--show N]\n"
                  "       vesk-sweep year [--samples N] [--seed S] [--threads N] [--show N]\n",
                  problem);
     std::exit(2);
@@ -532,7 +541,10 @@ std::uint64_t NumberArgument(int& i, int argc, char** argv)
         Usage("an option lacks its number");
     char* end = nullptr;
     const char* text = argv[++i];
-    const unsigned long long value = std::strtoull(text, &end, 10);
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const unsigned long long value = std::strtoull(hex ? text + 2 : text, &end, hex ? 16 : 10);
+    if (hex && end == text + 2)
+        Usage("an option's number is not a whole number");
     if (end == text || *end != '\0')
         Usage("an option's number is not a whole number");
     return value;
@@ -550,6 +562,10 @@ Options ParseOptions(int argc, char** argv)
         const std::string_view option = argv[i];
         if (option == "--stride")
             options.stride = NumberArgument(i, argc, argv);
+        else if (option == "--from")
+            options.from = NumberArgument(i, argc, argv);
+        else if (option == "--to")
+            options.to = NumberArgument(i, argc, argv);
         else if (option == "--edges")
             options.edges = true;
         else if (option == "--all-separators")
@@ -565,6 +581,10 @@ Options ParseOptions(int argc, char** argv)
         else
             Usage("unknown option");
     }
+    if (options.from > options.to || options.to > 0xffffffffu)
+        Usage("--from and --to are bit patterns from 0 to 0xffffffff, --from not above --to");
+    if ((options.from != 0 || options.to != 0xffffffffu) && (options.stride != 0 || options.edges))
+        Usage("--from and --to limit a sweep of every pattern, not --stride or --edges");
     if (options.threads == 0)
         options.threads = std::max(1u, std::thread::hardware_concurrency());
     return options;
