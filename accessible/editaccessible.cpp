@@ -54,9 +54,10 @@ namespace {
 // right-to-left reaches across the cut, and every offset has the x it has
 // on the one line. Shaping is the same: it is done for the whole text,
 // before the lines are cut.
-constexpr int kLineColumns = 64;
+constexpr int kLineColumns = 256;
 // The x at which QTextLayout ends every line, as it ends the field's one
-// line (QFIXED_MAX in Qt's qfixed_p.h, in pixels).
+// line (QFIXED_MAX in Qt's qfixed_p.h, in pixels): every offset further
+// right has this x.
 constexpr qreal kLineEndX = std::numeric_limits<int>::max() / 256;
 
 // Which cuts of the text leave every x as on one line.
@@ -124,10 +125,13 @@ QString ShownText(QString text)
     return text;
 }
 
-QTextOption FieldTextOption(QTextOption::WrapMode wrap)
+// The field's own text option: the direction from the text, trailing spaces
+// as wide as they are. `direction` is the one the text gives where that is
+// known: QTextLine::cursorToX looks for it in the whole text on every call.
+QTextOption FieldTextOption(QTextOption::WrapMode wrap, Qt::LayoutDirection direction = Qt::LayoutDirectionAuto)
 {
     QTextOption option;
-    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setTextDirection(direction);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     option.setWrapMode(wrap);
     return option;
@@ -174,7 +178,8 @@ std::vector<int> LineXs(const QString& text, const QFont& font, TCuts cuts)
     };
     const TTabStops tabs(font);
     QTextLayout layout(text, font);
-    layout.setTextOption(FieldTextOption(QTextOption::WrapAnywhere));
+    // Only a paragraph that runs left to right is cut into lines.
+    layout.setTextOption(FieldTextOption(QTextOption::WrapAnywhere, Qt::LeftToRight));
     layout.setCacheEnabled(true);
     std::vector<int> x(static_cast<std::size_t>(length) + 1);
     qreal before = 0;  // where the next line begins
@@ -193,20 +198,40 @@ std::vector<int> LineXs(const QString& text, const QFont& font, TCuts cuts)
         const int end = line.textStart() + line.textLength();
         if (end <= start && start < length)
             return {};
+        // Each offset's x on its line, from a layout of the line's text
+        // alone where it is as wide as the line: cursorToX on a line of the
+        // one layout also adds up every glyph of its first item before the
+        // line, up to 4,096 of them in a long word.
+        const QString piece = text.mid(start, end - start);
+        QTextLayout alone(piece, font);
+        alone.setTextOption(FieldTextOption(QTextOption::WordWrap, Qt::LeftToRight));
+        alone.setCacheEnabled(true);
+        alone.beginLayout();
+        const QTextLine aloneLine = alone.createLine();
+        alone.endLayout();
+        const bool asWide = aloneLine.cursorToX(end - start) == line.cursorToX(end) - before;
         qreal tabsWider = 0;  // how much wider this line's tabs so far are on the one line
         for (int offset = start; offset < end; ++offset) {
             // The first offset of a later line is the end of the one before:
             // cursorToX there would look at the line before.
-            const qreal onLine = offset == start ? before : line.cursorToX(offset);
-            x[static_cast<std::size_t>(offset)] = qRound(onLine + tabsWider);
+            const qreal onLine = offset == start && start > 0 ? before
+                                 : asWide ? before + aloneLine.cursorToX(offset - start)
+                                          : line.cursorToX(offset);
+            x[static_cast<std::size_t>(offset)] = qRound(std::min(onLine + tabsWider, kLineEndX));
             if (text[offset] == u'\t') {
                 // Qt gives a tab its width from its place on its own line.
                 tabsWider += tabs.Width(onLine + tabsWider) - tabs.Width(onLine - before);
             }
         }
-        before = line.cursorToX(end) + tabsWider;
+        before = std::min(line.cursorToX(end) + tabsWider, kLineEndX);
         if (end >= length)
             break;
+        if (before >= kLineEndX) {
+            // The rest of the text lies past the end of the field's line.
+            std::fill(x.begin() + end, x.end(), qRound(kLineEndX));
+            layout.endLayout();
+            return x;
+        }
         start = end;
     }
     layout.endLayout();

@@ -79,9 +79,10 @@ private:
 
 // One field per length, made once: setting a long text is what the editing
 // benchmarks measure, not the others.
+std::map<int, std::unique_ptr<TField>> fields;
+
 TField& Field(int length)
 {
-    static std::map<int, std::unique_ptr<TField>> fields;
     auto& field = fields[length];
     if (!field)
         field = std::make_unique<TField>(length);
@@ -279,5 +280,6 @@ int main(int argc, char* argv[])
     vesk::InstallAccessibility();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fields.clear();  // while the application still exists
     return 0;
 }
