@@ -5,6 +5,9 @@
 // characters. Offscreen: QT_QPA_PLATFORM=offscreen.
 //
 //   BM_CharacterExtents   GetCharacterExtents at the middle
+//   BM_FirstExtents       the same, the first call after the text was set
+//                         anew (the setting not timed): where the text is
+//                         laid out for a screen reader
 //   BM_RangeExtents       GetRangeExtents over the whole text, as the
 //                         program's bus filter answers it
 //   BM_RangeExtentsHalf   the same over the second half
@@ -117,6 +120,20 @@ void BM_CharacterExtents(benchmark::State& state)
     TField& field = Field(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
+}
+
+void BM_FirstExtents(benchmark::State& state)
+{
+    TField& field = Field(static_cast<int>(state.range(0)));
+    const QString texts[] = {LongText(field.length()), QStringLiteral("2") + LongText(field.length()).mid(1)};
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.edit()->setText(texts[turn ^= 1]);
+        field.edit()->setCursorPosition(0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
+    }
 }
 
 void BM_RangeExtents(benchmark::State& state)
@@ -256,6 +273,7 @@ void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);
+BENCHMARK(BM_FirstExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtentsHalf)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents100)->Apply(Lengths);
