@@ -72,9 +72,9 @@ TCuts LineCuts(const QString& text)
     bool strongSeen = false;
     bool rightToLeft = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
         switch (QChar::direction(code)) {
@@ -117,7 +117,7 @@ TCuts LineCuts(const QString& text)
 QString ShownText(QString text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
+        const char16_t unit = text.at(i).unicode();
         if ((unit < 0x20 && unit != 0x09) || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
             unit == QChar::ObjectReplacementCharacter)
             text[i] = u' ';

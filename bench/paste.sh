@@ -9,7 +9,7 @@
 # accessibility bridge on, on a session bus of its own, as under a screen
 # reader. "Idle" is the first of two half-second polls in which the process
 # used no processor time; the time is measured up to the last poll in which
-# it still did.
+# it still did; the processor time is the program's from Ctrl+V on.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build/release}"
@@ -56,6 +56,7 @@ xdotool key --window "$win" ctrl+a
 t0="$(date +%s%N)"
 xdotool key --window "$win" ctrl+v
 last="$(cpu)"
+start_cpu="$last"
 busy_until="$(date +%s%N)"
 idle=0
 while [ "$idle" -lt 2 ]; do
@@ -70,6 +71,6 @@ while [ "$idle" -lt 2 ]; do
   last="$now"
 done
 echo "paste of $megabytes MB: $(( (busy_until - t0) / 1000000 )) ms until idle," \
-  "processor time $(( $(cpu) * 1000 / $(getconf CLK_TCK) )) ms in all," \
+  "processor time $(( ($(cpu) - start_cpu) * 1000 / $(getconf CLK_TCK) )) ms," \
   "peak memory $(awk '/VmHWM/ {print $2 / 1024}' "/proc/$pid/status") MiB"
 [ "${A11Y:-0}" = 1 ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
