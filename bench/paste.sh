@@ -26,9 +26,11 @@ export QT_QPA_PLATFORM=xcb
 source "$here/../tools/xsession.sh"
 pid=""
 clip=""
+bus_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$clip" ] && kill "$clip" 2>/dev/null || true
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
   xsession_stop
   rm -rf "$work"
 }
@@ -40,8 +42,11 @@ python3 -c "import sys; sys.stdout.write('1' + '0' * ($megabytes * 1000 * 1000 -
 xclip -selection clipboard -i -quiet "$text" >/dev/null 2>&1 &
 clip=$!
 
+bus_pid=""
 if [ "${A11Y:-0}" = 1 ]; then
-  eval "$(dbus-launch --sh-syntax)"
+  mapfile -t bus < <(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS="${bus[0]}"
+  bus_pid="${bus[1]}"
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 fi
 "$pvesk" >"$work/pvesk.log" 2>&1 &
@@ -73,4 +78,3 @@ done
 echo "paste of $megabytes MB: $(( (busy_until - t0) / 1000000 )) ms until idle," \
   "processor time $(( ($(cpu) - start_cpu) * 1000 / $(getconf CLK_TCK) )) ms," \
   "peak memory $(awk '/VmHWM/ {print $2 / 1024}' "/proc/$pid/status") MiB"
-[ "${A11Y:-0}" = 1 ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
