@@ -239,7 +239,6 @@ std::vector<int> LineXs(const QString& text, const QFont& font, TCuts cuts)
     return x;
 }
 
-
 constexpr QTextBoundaryFinder::BoundaryReasons kItemEdge =
     QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
 

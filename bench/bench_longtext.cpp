@@ -4,7 +4,8 @@
 // interface; the peer of each call is the same call on the field of 10
 // characters. Offscreen: QT_QPA_PLATFORM=offscreen.
 //
-//   BM_CharacterExtents   GetCharacterExtents at the middle
+//   BM_CharacterExtents   GetCharacterExtents at the middle, after a first
+//                         call at the start
 //   BM_FirstExtents       the same, the first call after the text was set
 //                         anew (the setting not timed): where the text is
 //                         laid out for a screen reader
@@ -118,6 +119,7 @@ QRect BridgeWalk(QAccessibleTextInterface* text, int start, int count)
 void BM_CharacterExtents(benchmark::State& state)
 {
     TField& field = Field(static_cast<int>(state.range(0)));
+    field.text()->characterRect(0);  // the text laid out, where that is kept
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
 }

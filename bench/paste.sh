@@ -53,7 +53,7 @@ fi
 pid=$!
 win="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESK$' | head -n 1)"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-sleep 1
+sleep 3
 
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
