@@ -2,12 +2,20 @@
 # Sets everything up on a fresh Debian 12 machine and runs every test:
 # the core, the companion tool, the widgets headless, the end-to-end tests in
 # a real X server, the independent reference checks, the core again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, and the
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, the Linux
+# suite again on Debian 13 in a fresh root (tools/debian13.sh), and the
 # Windows build under Wine (tools/windows.sh, see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh test
+
+# Every test this command runs finds what it needs: tools/setup.sh installed
+# it. A test that lacks a tool, a font or a device fails, naming it, where on
+# a developer's partial machine it reports itself as skipped (exit status 77,
+# QSKIP, GTEST_SKIP). The tests read this one variable: tests/core/required.h,
+# tests/e2e/harness.sh, resources/check-install.cmake.
+export VESK_TESTS_REQUIRE_ALL=1
 
 jobs="$(nproc)"
 
@@ -56,6 +64,9 @@ for target in build/fuzz/bin/fuzz-*; do
 done
 fuzz_cleanup
 trap - EXIT
+
+echo "== Debian 13: the Linux suite in a fresh trixie root"
+bash tools/debian13.sh
 
 echo "== Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale

@@ -32,6 +32,7 @@
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
+#include "tests/core/required.h"
 
 namespace {
 
@@ -713,7 +714,7 @@ void TestApplication::titleAndIcon()
         if (QFile::exists(QStringLiteral(":/icons/pvesk-%1.png").arg(size)))
             expected << QSize(size, size);
     if (expected.isEmpty())
-        QSKIP("this build embeds no application icon");
+        VESK_QSKIP_UNLESS_REQUIRED("this build embeds no application icon");
     QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, expected);
@@ -815,7 +816,7 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
     // These themes only come up on a real X server: start a private one.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
-        QSKIP("no Xvfb on this machine");
+        VESK_QSKIP_UNLESS_REQUIRED("Xvfb is not installed (package xvfb)");
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
