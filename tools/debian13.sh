@@ -127,6 +127,8 @@ deb $mirror trixie main
 deb $mirror trixie-updates main
 deb ${mirror%/debian}/debian-security trixie-security main
 EOF
+# The root is thrown away after the run: dpkg need not wait for the disk.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/vesk-unsafe-io"
 step_done
 
 step "mounts"

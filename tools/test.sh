@@ -17,19 +17,29 @@ bash tools/setup.sh test
 # tests/e2e/harness.sh, resources/check-install.cmake.
 export VESK_TESTS_REQUIRE_ALL=1
 
+# Each stage says how long the one before it took.
+stage_name=""
+stage_start=$SECONDS
+stage() {
+  [ -z "$stage_name" ] || echo "-- $stage_name: $((SECONDS - stage_start)) s"
+  stage_name="$1"
+  stage_start=$SECONDS
+  [ -z "$1" ] || echo "== $1"
+}
+
 jobs="$(nproc)"
 
-echo "== build and test (warnings as errors)"
+stage "build and test (warnings as errors)"
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
-echo "== core under ASan + UBSan"
+stage "core under ASan + UBSan"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-echo "== fuzzing"
+stage "fuzzing"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds="${VESK_FUZZ_SECONDS:-30}"
@@ -65,13 +75,14 @@ done
 fuzz_cleanup
 trap - EXIT
 
-echo "== Debian 13: the Linux suite in a fresh trixie root"
+stage "Debian 13: the Linux suite in a fresh trixie root"
 bash tools/debian13.sh
 
-echo "== Windows: cross-built with MinGW-w64, tested under Wine"
+stage "Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale
 # (tools/qt-windows.sh says which), then the programs, the installer and the
 # zip, and runs every Windows test.
 bash tools/windows.sh test
 
+stage ""
 echo "All test stages passed."

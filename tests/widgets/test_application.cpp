@@ -843,6 +843,10 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
 
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
+    // Layout 0 is Windows' order: Qt fell back to no theme of the desktop.
+    if (value == QStringLiteral("gtk3"))
+        QVERIFY2(run.lines.value(0) != QStringLiteral("theme layout 0"),
+                 "Qt's GTK 3 platform theme did not load: is qt6-gtk-platformtheme installed?");
     QCOMPARE(run.lines, (QStringList{"theme layout 3", "plain Cancel,&OK", "error dialog &OK,Cancel"}));
 }
 
