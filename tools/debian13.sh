@@ -127,8 +127,11 @@ deb $mirror trixie main
 deb $mirror trixie-updates main
 deb ${mirror%/debian}/debian-security trixie-security main
 EOF
-# The root is thrown away after the run: dpkg need not wait for the disk.
+# The root is thrown away after the run: dpkg need not wait for the disk,
+# and man-db need not index every manual page installed (the package check
+# reads its pages by file name).
 echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/vesk-unsafe-io"
+echo "man-db man-db/auto-update boolean false" | chroot "$root" debconf-set-selections
 step_done
 
 step "mounts"
@@ -171,8 +174,10 @@ cp -l "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
   cp "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
 status=0
 run inside bash -c 'cd /src && bash tools/setup.sh linux' >"$work/setup.log" 2>&1 || status=$?
-# Kept for the next run, whatever happened.
-cp -n "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null || true
+# Kept for the next run, whatever happened (as links where they can be: a
+# run at the same time never sees half a file).
+cp -n -l "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null ||
+  cp -n "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null || true
 rm -f "$root/var/cache/apt/archives/"*.deb
 if [ "$status" -ne 0 ]; then
   tail -n 40 "$work/setup.log" >&2
