@@ -28,9 +28,15 @@ class QLineEdit;
 //   the start to the end a client gives. Here an offset outside the text is
 //   answered with an empty rectangle before anything is laid out.
 //
+// The first two were seen on Qt 6.4.2 and 6.8.2 alike, with Qt's line edit
+// in this one's place and a call to a fresh program each: GetTextAtOffset at
+// the end of "1000" by word or by sentence, and InsertText at 2^31 - 1, got
+// no answer within 5 s (this interface answers both at once). The third is
+// the bridge's, on both.
+//
 // This interface can go, and Qt's line edit take over again (drop the TEdit
 // case from the factory in accessibility.cpp), once a Qt release has all
-// three mended; 6.4.2 has none of them.
+// three mended.
 class TEditAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {

@@ -25,6 +25,7 @@
 #include "interest/checkedfloat.h"
 #include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
+#include "qtry.h"
 
 namespace {
 

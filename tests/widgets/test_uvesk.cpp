@@ -29,6 +29,7 @@
 #include "interest/rowlayout.h"
 #include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
+#include "qtry.h"
 #include "tests/core/required.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
