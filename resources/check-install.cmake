@@ -111,10 +111,18 @@ if(EXISTS "${metainfo}")
     # cid-desktopapp-is-not-rdns is tolerated: a reverse-DNS id needs a domain,
     # the project owns none and invents none, so the id stays "pvesk", the
     # name of the program, its desktop entry and its window class. Any other
-    # warning or error fails the check.
+    # warning or error fails the check. From AppStream 1.0 on (Debian 13)
+    # url-homepage-missing is tolerated too: the project has no web address
+    # and invents none. AppStream 0.16 (Debian 12) refuses that tag's name,
+    # and every version takes the last --override only: one list.
+    set(overrides cid-desktopapp-is-not-rdns=info)
+    execute_process(COMMAND "${APPSTREAMCLI}" --version OUTPUT_VARIABLE version ERROR_QUIET)
+    if(version MATCHES "version: *([0-9]+)\\." AND CMAKE_MATCH_1 GREATER_EQUAL 1)
+      string(APPEND overrides ",url-homepage-missing=info")
+    endif()
     execute_process(
       COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net --no-color
-        --override=cid-desktopapp-is-not-rdns=info "${metainfo}"
+        "--override=${overrides}" "${metainfo}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
       fail("appstreamcli rejects pvesk.metainfo.xml:\n${out}")
