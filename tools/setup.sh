@@ -32,6 +32,8 @@ linux_packages=(
   locales-all
   # end-to-end tests in a real X server
   xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
+  # ... and reading the saved PDF there: its text, pages and a rendered page
+  poppler-utils
   # ... and reading dialog texts there through the accessibility bus
   dbus-daemon at-spi2-core python3-gi
   # Qt's GTK 3 platform theme: the widget tests check the dialog's button
