@@ -33,6 +33,7 @@
 #include "interest/rowlayout.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
+#include "tests/core/required.h"
 
 namespace {
 
@@ -714,7 +715,7 @@ void TestApplication::titleAndIcon()
         if (QFile::exists(QStringLiteral(":/icons/pvesk-%1.png").arg(size)))
             expected << QSize(size, size);
     if (expected.isEmpty())
-        QSKIP("this build embeds no application icon");
+        VESK_QSKIP_UNLESS_REQUIRED("this build embeds no application icon");
     QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, expected);
@@ -816,7 +817,7 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
     // These themes only come up on a real X server: start a private one.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
-        QSKIP("no Xvfb on this machine");
+        VESK_QSKIP_UNLESS_REQUIRED("Xvfb is not installed (package xvfb)");
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -843,6 +844,10 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
 
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
+    // Layout 0 is Windows' order: Qt fell back to no theme of the desktop.
+    if (value == QStringLiteral("gtk3"))
+        QVERIFY2(run.lines.value(0) != QStringLiteral("theme layout 0"),
+                 "Qt's GTK 3 platform theme did not load: is qt6-gtk-platformtheme installed?");
     QCOMPARE(run.lines, (QStringList{"theme layout 3", "plain Cancel,&OK", "error dialog &OK,Cancel"}));
 }
 
