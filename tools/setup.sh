@@ -17,6 +17,8 @@ run_packages=(
   g++ make cmake ninja-build
   qt6-base-dev libgl-dev
   fonts-liberation2 fonts-dejavu-core
+  # Qt's own dialogs (print, file, the fields' context menu) in German
+  qt6-translations-l10n
 )
 
 test_packages=(
@@ -39,6 +41,10 @@ test_packages=(
   # sources through apt-get source, Wine to run the tests, NSIS and zip to package
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
   wine wine64 nsis zip
+  # a real print end to end: a CUPS daemon of the test's own with a queue
+  # that writes a file, lpstat to see the job arrive, and pdftotext/pdfinfo
+  # to read what was printed or saved
+  cups-daemon cups-client poppler-utils
 )
 # Installed without the packages they merely recommend.
 test_lean_packages=(
