@@ -44,9 +44,8 @@ test_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
   wine wine64 nsis zip
   # a real print end to end: a CUPS daemon of the test's own with a queue
-  # that writes a file, lpstat to see the job arrive, and pdftotext/pdfinfo
-  # to read what was printed or saved
-  cups-daemon cups-client poppler-utils
+  # that writes a file, and lpstat to see the job arrive
+  cups-daemon cups-client
 )
 # Installed without the packages they merely recommend.
 test_lean_packages=(

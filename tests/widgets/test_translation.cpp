@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,12 +35,13 @@ struct TQtTexts {
     QString selectAll; // ... and its last
     QString cancel;    // a standard Cancel button
     QString ctrlP;     // a key sequence in a menu
+    QString print;     // the print dialog's title
 };
 
 const TQtTexts kGermanQt{QStringLiteral("&Rückgängig"), QStringLiteral("Alles auswählen"),
-                         QStringLiteral("Abbrechen"), QStringLiteral("Strg+P")};
+                         QStringLiteral("Abbrechen"), QStringLiteral("Strg+P"), QStringLiteral("Drucken")};
 const TQtTexts kEnglishQt{QStringLiteral("&Undo"), QStringLiteral("Select All"), QStringLiteral("Cancel"),
-                          QStringLiteral("Ctrl+P")};
+                          QStringLiteral("Ctrl+P"), QStringLiteral("Print")};
 
 // Set by main from --qt-language.
 TQtTexts expectedQt = kEnglishQt;
@@ -76,6 +79,10 @@ void TestTranslation::qtTextsSpeakTheUserLanguage()
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), expectedQt.cancel);
     QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_P).toString(QKeySequence::NativeText), expectedQt.ctrlP);
+
+    QPrinter printer;
+    QPrintDialog print(&printer, fVesk);
+    QCOMPARE(print.windowTitle(), expectedQt.print);
 }
 
 void TestTranslation::captionsKeepTheirWords()
