@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr double kSmallestBodyPoints = 4;
 
 } // namespace
 
-bool PaintTablePages(QPagedPaintDevice& device, const vesk::TTableSheet& sheet)
+TTablePages LayOutTablePages(const QPagedPaintDevice& device, const vesk::TTableSheet& sheet)
 {
     QFont body(QApplication::font().family());
     QFont heading = body;
@@ -47,14 +48,21 @@ bool PaintTablePages(QPagedPaintDevice& device, const vesk::TTableSheet& sheet)
         if (table.fits || points * 0.9 < kSmallestBodyPoints)
             break;
     }
+    return TTablePages{std::move(table), heading, body};
+}
 
+bool PaintTablePages(QPagedPaintDevice& device, const vesk::TTableSheet& sheet)
+{
+    const TTablePages pages = LayOutTablePages(device, sheet);
+    const QFont& heading = pages.heading;
+    const QFont& body = pages.body;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const QFontMetricsF bodyMetrics(body, &device);
     const QFontMetricsF headingMetrics(heading, &device);
-    for (auto page = table.pages.begin(); page != table.pages.end(); ++page) {
-        if (page != table.pages.begin() && !device.newPage())
+    for (auto page = pages.table.pages.begin(); page != pages.table.pages.end(); ++page) {
+        if (page != pages.table.pages.begin() && !device.newPage())
             return false;
         painter.setPen(Qt::black);
         for (const vesk::TPageText& text : page->texts) {

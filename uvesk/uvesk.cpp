@@ -363,7 +363,6 @@ void TfVesk::PrintTable()
     printer.setPageMargins(QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
                            QPageLayout::Millimeter);
     QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!PaintTablePages(printer, sheet)) {

@@ -25,6 +25,8 @@ E2E_A11Y=1
 source "$(dirname "$0")/harness.sh"
 PVESK="$2"
 VESK_TABLE="$3"
+# Several of these run side by side on a busy machine.
+E2E_START_SECONDS="${E2E_START_SECONDS:-30}"
 
 for tool in pdftotext pdfinfo pdftoppm; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (poppler-utils; tools/setup.sh installs it)"
@@ -33,12 +35,28 @@ done
 readonly SAVE_TITLE="Tabelle als PDF speichern"
 pdfcheck() { python3 "$E2E_DIR/pdfcheck.py" "$@"; }
 
+# Opens the table's menu with Shift+F10 and presses KEY... in it. On
+# Wayland each run of wtype is a keyboard of its own, and the menu closes
+# when the keyboard that opened it goes: the keys go in the same run.
+menu_keys() {
+  if e2e_wayland; then
+    local args=() item line
+    for item in shift+F10 "$@"; do
+      while IFS= read -r line; do args+=("$line"); done < <(wtype_key "$item")
+      [ "$item" != shift+F10 ] || args+=(-s 800)
+    done
+    wtype_run "${args[@]}"
+  else
+    key shift+F10
+    sleep 0.5
+    key "$@"
+  fi
+}
+
 # Opens the save dialog from the table's menu with the keyboard and waits
 # for it; the focus is on "Berechnen" after a press.
 open_save_dialog() {
-  key shift+F10
-  sleep 0.5
-  key Down Down Return
+  menu_keys Down Down Return
   SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 15)"
   [ -n "$SAVE_DLG" ] || fail "no save dialog \"$SAVE_TITLE\" appeared"
   wait_until 5 e2e_is_active "$SAVE_DLG" || fail "the save dialog did not become active"
@@ -63,9 +81,7 @@ table_of() {
 expect_table_unchanged() {
   e2e_activate "$WIN"
   clipboard_mark "@@vesk-e2e-marker@@"
-  key shift+F10
-  sleep 0.5
-  key Return
+  menu_keys Return
   wait_until 5 clipboard_is_not "@@vesk-e2e-marker@@" || fail "\"Tabelle kopieren\" copied nothing $1"
   [ "$(clipboard)" = "$TABLE_1000_4_3_DE" ] || fail "the table $1 reads: $(clipboard)"
   e2e_log "the window goes on and its table is unchanged $1"

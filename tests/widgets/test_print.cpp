@@ -136,6 +136,26 @@ private slots:
         QVERIFY(!print->isEnabled());
     }
 
+    void ctrlPOpensThePrintDialogAndCancelPrintsNothing()
+    {
+        TfVesk* window = ShowWindow();
+        // Without rows Ctrl+P does nothing.
+        QTest::keyClick(window->e_gk, Qt::Key_P, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        Press("1000", "4", "3");
+        QString shown;
+        WhenModalShows([&](QWidget* modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(window->e_gk, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown, QStringLiteral("QPrintDialog"));
+        QTRY_COMPARE(VisibleTopLevels(), QStringList{QStringLiteral("TfVesk")});
+        QCOMPARE(window->Rows().size(), std::size_t{3});
+    }
+
     void pageKeepsTheFieldTextsOfThePress()
     {
         TfVesk* window = ShowWindow();
