@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/displaycheck.h"
 #include "app/formloader.h"
+#include "app/qttranslation.h"
 #include "interest/checkedfloat.h"
 
 namespace vesk {
@@ -21,6 +22,7 @@ int RunApplication(int& argc, char** argv, const TStartUp& startUp)
     TApplication app(argc, argv, startUp.formatSettings ? *startUp.formatSettings
                                                         : ReadRegionalFormatSettings());
     displayCheck.End();
+    InstallQtTranslation(app);
 
     try {
         if (startUp.beforeForms)

@@ -12,20 +12,23 @@
 //   2. the application object is made, with the separators read once from
 //      the user's regional settings (or the ones given), inside the check
 //      for a display: without one the process ends with kExitNoDisplay;
-//   3. `beforeForms` runs: the application object exists, no form does yet;
-//   4. a form class without its stored layout is an error from here on
+//   3. Qt's own texts (its dialogs, the fields' context menu) are put into
+//      the user's language (InstallQtTranslation); the program's own texts
+//      keep their words;
+//   4. `beforeForms` runs: the application object exists, no form does yet;
+//   5. a form class without its stored layout is an error from here on
 //      (RequireDerivedFormResource);
-//   5. Application->Initialize();
-//   6. `createForms` makes the forms, the main window first, with
+//   6. Application->Initialize();
+//   7. `createForms` makes the forms, the main window first, with
 //      Application->CreateForm;
-//   7. `run` runs the program, by default Application->Run(), the event
+//   8. `run` runs the program, by default Application->Run(), the event
 //      loop until the main window closes; its result is the exit status.
 //
-// An error that leaves steps 3 to 7 is a failed start-up (once the event loop
+// An error that leaves steps 4 to 8 is a failed start-up (once the event loop
 // runs, an error in an event handler goes to the error guard and never gets
 // this far): it goes to
 // Application->HandleException, which shows it once the desktop presence is
-// set up (step 5), and the process ends with kExitStartUpFailed after OK
+// set up (step 6), and the process ends with kExitStartUpFailed after OK
 // (with 0 after Cancel, as after any error).
 
 namespace vesk {
@@ -37,12 +40,12 @@ struct TStartUp {
     // The separators of every number text; when unset, the user's regional
     // separators.
     std::optional<TFormatSettings> formatSettings{};
-    // Step 3, before any form: e.g. the accessible interfaces' factory, which
+    // Step 4, before any form: e.g. the accessible interfaces' factory, which
     // must be in place before the first widget exists.
     std::function<void()> beforeForms{};
-    // Step 6, making the forms: the main window first.
+    // Step 7, making the forms: the main window first.
     std::function<void()> createForms{};
-    // Step 7, running the program; when unset, Application->Run().
+    // Step 8, running the program; when unset, Application->Run().
     std::function<int()> run{};
 };
 

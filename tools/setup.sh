@@ -22,6 +22,8 @@ run_packages=(
   g++ make cmake ninja-build
   qt6-base-dev libgl-dev
   fonts-liberation2 fonts-dejavu-core
+  # Qt's own dialogs (print, file, the fields' context menu) in German
+  qt6-translations-l10n
 )
 
 # The Linux suite (tools/test.sh's stages but Windows).
@@ -34,6 +36,9 @@ linux_packages=(
   xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
   # ... and reading the saved PDF there: its text, pages and a rendered page
   poppler-utils
+  # a real print end to end: a CUPS daemon of the test's own with a queue
+  # that writes a file, and lpstat to see the job arrive
+  cups-daemon cups-client
   # ... and reading dialog texts there through the accessibility bus
   dbus-daemon at-spi2-core python3-gi
   # Qt's GTK 3 platform theme: the widget tests check the dialog's button

@@ -40,17 +40,35 @@ runtime_dll() {
   die "the MinGW runtime DLL $1 was not found in ${VESK_MINGW_RUNTIME_DIRS[*]}"
 }
 
-# The folder that is installed and zipped: the two programs, the Qt DLLs,
-# the platform and style plugins and the MinGW runtime, stripped.
+# Qt's German catalogue for its own dialogs. The .qm files are the same on
+# every platform: Debian's, of the same Qt version as the Windows build.
+qt_catalogue() {
+  local catalogue=/usr/share/qt6/translations/qtbase_de.qm version
+  version="$(dpkg-query -W -f='${Version}' qt6-translations-l10n 2>/dev/null)" \
+    || die "qt6-translations-l10n is missing (tools/setup.sh installs it)"
+  case "$version" in
+    "$VESK_QT_VERSION"*) ;;
+    *) die "qt6-translations-l10n is $version, not of Qt $VESK_QT_VERSION as the Windows build" ;;
+  esac
+  [ -f "$catalogue" ] || die "$catalogue is missing (package qt6-translations-l10n)"
+  echo "$catalogue"
+}
+
+# The folder that is installed and zipped: the two programs, the Qt DLLs
+# (PrintSupport holds Qt 6's Windows print support itself: there is no print
+# plugin), the platform and style plugins, Qt's German catalogue in
+# translations/ (where Qt looks beside a program that carries its own Qt)
+# and the MinGW runtime, stripped.
 do_stage() {
   local qt="$VESK_QT_WINDOWS"
   rm -rf "$build/stage"
-  mkdir -p "$stage/platforms" "$stage/styles"
+  mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
   cp "$build/bin/pvesk.exe" "$build/bin/vesk-table.exe" "$stage/"
   local dll
-  for dll in Qt6Core Qt6Gui Qt6Widgets; do
+  for dll in Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport; do
     cp "$qt/bin/$dll.dll" "$stage/"
   done
+  cp "$(qt_catalogue)" "$stage/translations/"
   cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
   cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
   for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
@@ -133,7 +151,7 @@ step() {
 
 e2e() {
   local case status=0
-  for case in window error-ok cancel close nolayout; do
+  for case in window error-ok cancel close nolayout pdf pdf-letter; do
     VESK_SCREENSHOT="${VESK_SCREENSHOT:-}" \
       bash tests/windows/pvesk.sh "$case" "$stage/pvesk.exe" "$build/bin/pvesk-nolayout.exe" || status=1
   done
@@ -150,9 +168,10 @@ do_test() {
   for dll in "$stage"/*.dll; do
     [ -e "$build/bin/$(basename "$dll")" ] || cp "$dll" "$build/bin/"
   done
-  mkdir -p "$build/bin/platforms" "$build/bin/styles"
+  mkdir -p "$build/bin/platforms" "$build/bin/styles" "$build/bin/translations"
   cp "$stage/platforms/"*.dll "$build/bin/platforms/"
   cp "$stage/styles/"*.dll "$build/bin/styles/"
+  cp "$stage/translations/"*.qm "$build/bin/translations/"
   step "pvesk.exe end to end under Wine" e2e
   step "installer: silent install, start, silent uninstall" \
     bash tests/windows/installer.sh "$dist/vesk-$version-windows-x64.exe"

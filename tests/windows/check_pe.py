@@ -6,7 +6,9 @@ the PE files (standard library only, no Windows tool):
                                  group MAINICON (256, 128, 64, 48, 32, 16, all
                                  32 bits, the 256 image PNG-compressed) and a
                                  manifest: common controls 6.0.0.0, asInvoker
-                                 without UI access, no DPI awareness
+                                 without UI access, no DPI awareness; it
+                                 imports Qt's Core, Gui, Widgets and
+                                 PrintSupport, and no UiTools
   check_pe.py console EXE        a console program
 """
 
@@ -33,7 +35,8 @@ class PE:
         if magic != 0x20B:
             raise ValueError("not a 64-bit (PE32+) image")
         self.subsystem = struct.unpack_from("<H", data, opt + 68)[0]
-        # Data directory 2 is the resource table.
+        # Data directory 1 is the import table, 2 the resource table.
+        self.import_rva = struct.unpack_from("<I", data, opt + 112 + 1 * 8)[0]
         self.resource_rva = struct.unpack_from("<I", data, opt + 112 + 2 * 8)[0]
         self.sections = []
         table = opt + optional_size
@@ -60,6 +63,21 @@ class PE:
             else:
                 key = name
             yield key, bool(target & 0x80000000), target & 0x7FFFFFFF
+
+    def imports(self):
+        """The names of the DLLs the image imports, as written."""
+        names = []
+        if not self.import_rva:
+            return names
+        at = self.offset(self.import_rva)
+        # Import descriptors of 20 bytes, the DLL's name at 12; a zero one ends them.
+        while True:
+            lookup, _, _, name_rva, thunks = struct.unpack_from("<IIIII", self.data, at)
+            if not (lookup or name_rva or thunks):
+                return names
+            start = self.offset(name_rva)
+            names.append(self.data[start:self.data.index(b"\0", start)].decode("ascii"))
+            at += 20
 
     def resources(self):
         """{(type, name): bytes}, taking the first language of each."""
@@ -122,6 +140,12 @@ def check_gui(pe):
         dpi = [e.tag for e in root.iter() if e.tag.endswith(("dpiAware", "dpiAwareness"))]
         if dpi:
             problems.append(f"the manifest declares DPI awareness: {dpi}")
+    imported = {name.lower() for name in pe.imports()}
+    for dll in ("Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "Qt6PrintSupport.dll"):
+        if dll.lower() not in imported:
+            problems.append(f"does not import {dll}; imports {sorted(imported)}")
+    if "qt6uitools.dll" in imported:
+        problems.append("imports Qt6UiTools.dll, which is not shipped")
     return problems
 
 

@@ -31,8 +31,8 @@ wait_wine() { WINEPREFIX="$VESK_WINEPREFIX" timeout 120 wineserver -w; }
 wine_quiet "$SETUP" /S || fail "the silent install failed with status $?"
 wait_wine
 installed="$drive_c/Program Files/VESK"
-for file in pvesk.exe vesk-table.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-            platforms/qwindows.dll styles/qwindowsvistastyle.dll uninstall.exe; do
+for file in pvesk.exe vesk-table.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll \
+            platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_de.qm uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the install lacks $file in $installed"
 done
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/VESK.lnk"

@@ -17,6 +17,12 @@
 #   close      the "Close" button: exit status 0
 #   nolayout   the program without its stored layout: the dialog, then OK
 #              ends it with 217
+#   pdf        under de_DE: 1000 / 4 / 20 saved as a PDF through the table's
+#              menu (Shift+F10, "Tabelle als PDF speichern…") and the save
+#              dialog, by the keyboard: every row in order and equal to
+#              vesk-table.exe's, one page of A4, title and creator; then
+#              1000 / 4 / 255 over several pages, each with its foot
+#   pdf-letter under en_US: 1000 / 4 / 20 in English separators on Letter
 #
 # PVESK_EXE is started through tools/wine-run.sh, in the prefix it names
 # ($VESK_WINEPREFIX), where "Arial" is Liberation Sans.
@@ -82,6 +88,47 @@ $(clipboard)"
   e2e_log "the table copied as text in German separators"
 }
 
+readonly SAVE_TITLE="Tabelle als PDF speichern"
+pdfcheck() { python3 "$E2E_DIR/pdfcheck.py" "$@"; }
+
+# The rows of the press PRINCIPAL RATE TERM as vesk-table.exe beside the
+# program writes them under LOCALE, into $E2E_TMP/table.tsv.
+table_of() {
+  local locale="$1"; shift
+  env -u LC_NUMERIC LC_ALL="$locale" LANG="$locale" "${E2E_RUNNER[@]}" \
+    "$(dirname "$PVESK")/vesk-table.exe" "$@" </dev/null 2>>"$E2E_TMP/wine.log" | tr -d '\r' >"$E2E_TMP/table.tsv"
+  [ -s "$E2E_TMP/table.tsv" ] || fail "vesk-table.exe $* wrote nothing"
+}
+
+# Presses PRINCIPAL RATE TERM, saves the table through the menu and the
+# save dialog as PDF (a file name typed as a Windows path over the one
+# proposed) and checks its rows against vesk-table.exe's under LOCALE.
+save_pdf() {
+  local locale="$1" pdf="$2" dlg proposed
+  shift 2
+  rm -f "$pdf"
+  press "$@"
+  key shift+F10
+  sleep 1
+  key Down Down Return
+  dlg="$(e2e_find_window "^$SAVE_TITLE\$" 30)"
+  [ -n "$dlg" ] || fail "no save dialog \"$SAVE_TITLE\" appeared"
+  wait_until 10 e2e_is_active "$dlg" || fail "the save dialog did not become active"
+  # The file name field has the focus and proposes Kapitalanlage.pdf.
+  proposed="$(field_text)"
+  [[ "$proposed" == *Kapitalanlage.pdf ]] || fail "the save dialog proposes \"$proposed\", not Kapitalanlage.pdf"
+  key ctrl+a
+  typetext "Z:${pdf//\//\\}"
+  sleep 0.5
+  key Return
+  wait_until 60 test -s "$pdf" || fail "no PDF appeared at $pdf"
+  wait_until 10 dialog_gone "$SAVE_TITLE" || fail "the save dialog stayed open"
+  e2e_expect_running "the save"
+  table_of "$locale" "$@"
+  out="$(pdfcheck rows "$pdf" "$E2E_TMP/table.tsv")" || fail "$out"
+  e2e_log "$* saved: $out"
+}
+
 e2e_start_session
 # Wine's own processes of this prefix go first, then the X server.
 trap 'WINEPREFIX="$VESK_WINEPREFIX" timeout 10 wineserver -k 2>/dev/null; e2e_cleanup' EXIT
@@ -133,6 +180,35 @@ case "$E2E_CASE" in
     expect_dialog_text "Form resource TfVesk not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
     key Return
     e2e_expect_exit 217 20
+    ;;
+  pdf)
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8
+    save_pdf de_DE.UTF-8 "$E2E_TMP/Kapitalanlage.pdf" 1000 4 20
+    meta="$(pdfcheck info "$E2E_TMP/Kapitalanlage.pdf")"
+    e2e_log "$(tr '\n' ';' <<<"$meta")"
+    grep -qx "Title: Kapitalanlage über mehrere Jahre" <<<"$meta" || fail "the PDF's title: $meta"
+    grep -qx "Creator: VESK" <<<"$meta" || fail "the PDF's creator: $meta"
+    grep -q "^Page size: .*(A4)" <<<"$meta" || fail "the PDF's paper under de_DE is not A4: $meta"
+    grep -qx "Pages: 1" <<<"$meta" || fail "20 rows take more than one page: $meta"
+    out="$(pdfcheck apart "$E2E_TMP/Kapitalanlage.pdf" 1)" || fail "$out"
+    e2e_log "$out"
+    e2e_activate "$WIN"
+    save_pdf de_DE.UTF-8 "$E2E_TMP/Kapitalanlage-255.pdf" 1000 4 255
+    out="$(pdfcheck pages "$E2E_TMP/Kapitalanlage-255.pdf" 255)" || fail "$out"
+    e2e_log "$out"
+    e2e_activate "$WIN"
+    e2e_close_request VESK || fail "could not ask the window to close"
+    e2e_expect_exit 0 20
+    ;;
+  pdf-letter)
+    e2e_start_pvesk "$PVESK" en_US.UTF-8
+    save_pdf en_US.UTF-8 "$E2E_TMP/Kapitalanlage.pdf" 1000 4 20
+    meta="$(pdfcheck info "$E2E_TMP/Kapitalanlage.pdf")"
+    e2e_log "$(tr '\n' ';' <<<"$meta")"
+    grep -q "^Page size: .*(letter)" <<<"$meta" || fail "the PDF's paper under en_US is not Letter: $meta"
+    e2e_activate "$WIN"
+    e2e_close_request VESK || fail "could not ask the window to close"
+    e2e_expect_exit 0 20
     ;;
   *)
     fail "unknown case $E2E_CASE"
