@@ -31,11 +31,12 @@
 #include "app/startup.h"
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 
-namespace {
+using vesk::test::kGerman;
 
-const vesk::TFormatSettings kGerman{",", "."};
+namespace {
 
 const QString kExplanation = QStringLiteral(
     "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
@@ -241,10 +242,7 @@ ChildRun RunChild(const QString& mode, const QString& program = QCoreApplication
                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
-    QProcessEnvironment env = environment;
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(environment);
     child.start(program, {QStringLiteral("--child"), mode});
     ChildRun run;
     if (!child.waitForFinished(30000)) {
@@ -266,7 +264,6 @@ class TestApplication : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -300,8 +297,6 @@ private slots:
     void buttonOrderUnderRealGnomeTheme_data();
     void buttonOrderUnderRealGnomeTheme();
 };
-
-void TestApplication::initTestCase() { Application->Initialize(); }
 
 void TestApplication::init()
 {
@@ -929,7 +924,6 @@ int RunStartUpScenario(int& argc, char** argv, const std::string& mode)
 // dispatch would print a line the parent does not expect.
 int FailInWindow(const std::function<void(QMessageBox*)>& answer)
 {
-    Application->Initialize();
     FailingWindow window;
     window.show();
     (void)QTest::qWaitForWindowActive(&window);
@@ -964,7 +958,6 @@ int RunChildScenario(const std::string& mode)
         });
 
     if (mode == "title") {
-        Application->Initialize();
         Say(QStringLiteral("title ") + TApplication::Title());
         QObject context;
         OnNextDialog(&context, [](QMessageBox* box) {
@@ -976,7 +969,6 @@ int RunChildScenario(const std::string& mode)
     }
 
     if (mode == "run-close") {
-        Application->Initialize();
         QWidget* form = nullptr;
         Application->CreateForm(form);
         form->setWindowState(Qt::WindowMinimized);
@@ -1015,7 +1007,6 @@ int RunChildScenario(const std::string& mode)
     }
 
     if (mode == "button-order") {
-        Application->Initialize();
         QDialogButtonBox probe;
         Say(QStringLiteral("theme layout %1").arg(probe.style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, &probe)));
         QObject context;
@@ -1064,18 +1055,14 @@ void TestApplication::caretRestsWhenIdleAndWakesOnInput()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && std::string_view(argv[1]) == "--child") {
         const std::string mode = argv[2];
         if (const int status = RunStartUpScenario(argc, argv, mode); status >= 0)
             return status;
-        TApplication app(argc, argv, kGerman);
-        return RunChildScenario(mode);
+        return vesk::test::RunInApplication(argc, argv, [&] { return RunChildScenario(mode); });
     }
-    TApplication app(argc, argv, kGerman);
     TestApplication tests;
-    return QTest::qExec(&tests, argc, argv);
+    return vesk::test::RunTests(argc, argv, tests);
 }
 
 #include "test_application.moc"
