@@ -71,8 +71,6 @@
 // The filter can go, the bridge answering alone again, once a Qt release has
 // all of them mended; 6.4.2 has none of them.
 
-namespace vesk {
-
 namespace {
 
 // The bridge's connection to the accessibility bus (DBusConnection::
@@ -114,11 +112,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, TTextRange& range
 
 } // namespace
 
-} // namespace vesk
-
-Q_DECLARE_METATYPE(vesk::TTextRange)
-
-namespace vesk {
+Q_DECLARE_METATYPE(TTextRange)
 
 namespace {
 
@@ -383,5 +377,3 @@ void FilterAccessibilityBus()
     if (QAccessible::isActive())
         PutFilterInPlace();
 }
-
-} // namespace vesk

@@ -46,12 +46,12 @@ void TWindowTest::cleanup() { window_.reset(); }
 
 int RunInApplication(int& argc, char** argv, std::function<int()> run)
 {
-    return RunApplication(argc, argv, {.formatSettings = kGerman, .run = std::move(run)});
+    return ::RunApplication(argc, argv, {.formatSettings = kGerman, .run = std::move(run)});
 }
 
 int RunTests(int& argc, char** argv, QObject& tests, std::function<void()> beforeForms)
 {
-    return RunApplication(argc, argv, {
+    return ::RunApplication(argc, argv, {
         .formatSettings = kGerman,
         .beforeForms = std::move(beforeForms),
         .run = [&] { return QTest::qExec(&tests, argc, argv); },

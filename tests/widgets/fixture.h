@@ -63,7 +63,7 @@ private slots:
 };
 
 // Runs the test functions of `tests` in the application as the program
-// starts it (vesk::RunApplication, with the German separators), in place of
+// starts it (RunApplication, with the German separators), in place of
 // the event loop; `beforeForms` runs in its step. Returns the exit status.
 int RunTests(int& argc, char** argv, QObject& tests, std::function<void()> beforeForms = {});
 

@@ -871,7 +871,7 @@ int main(int argc, char* argv[])
 {
     TestAccessible test;
     // The accessible interfaces as the program installs them.
-    return vesk::test::RunTests(argc, argv, test, vesk::InstallAccessibility);
+    return vesk::test::RunTests(argc, argv, test, InstallAccessibility);
 }
 
 #include "test_accessible.moc"

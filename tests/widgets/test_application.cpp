@@ -892,7 +892,7 @@ int StartUp(int& argc, char** argv, bool beforeInitialize, const std::function<v
             throw;
         }
     };
-    vesk::TStartUp startUp{.formatSettings = kGerman};
+    TStartUp startUp{.formatSettings = kGerman};
     startUp.beforeForms = [&] {
         OnNextDialog(Application, [answer](QMessageBox* box) {
             SayDialog(box);
@@ -902,7 +902,7 @@ int StartUp(int& argc, char** argv, bool beforeInitialize, const std::function<v
             createFailingForm();
     };
     startUp.createForms = createFailingForm;
-    return vesk::RunApplication(argc, argv, startUp);
+    return RunApplication(argc, argv, startUp);
 }
 
 // The start-up scenarios run without the test's own application object:

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -105,108 +106,80 @@ TMarkCount CountMarks(const QImage& image, int y, int lineHeight, int markWidth)
     return result;
 }
 
-// The layout with the first `from` replaced by `to`; unchanged when there
-// is no `from`.
-QByteArray Replaced(QByteArray layout, const QByteArray& from, const QByteArray& to)
-{
-    const qsizetype at = layout.indexOf(from);
-    return at < 0 ? layout : layout.replace(at, from.size(), to);
-}
-
-// The layout without the first `from` and everything up to the first `to`
-// after it, both included.
-QByteArray Without(QByteArray layout, const QByteArray& from, const QByteArray& to)
-{
-    const qsizetype begin = layout.indexOf(from);
-    const qsizetype end = begin < 0 ? -1 : layout.indexOf(to, begin);
-    return end < 0 ? layout : layout.remove(begin, end + to.size() - begin);
-}
-
-// A stored layout that the window refuses: the real one with one change.
+// A stored layout that the window refuses: the real one with its first
+// `from` replaced by `to`, or with the change `change` makes.
 struct TDamagedLayout {
     const char* name;
-    QByteArray (*change)(QByteArray layout);
+    const char* from;
+    const char* to;
     // Whether the layout reader refuses it ("Form resource TfVesk is damaged:
     // [line N: ]" and the end of the message below) or the window, which
     // finds a control missing (the whole message).
     bool damaged;
     const char* message;
+    QByteArray (*change)(QByteArray layout) = nullptr;
 };
 
 const TDamagedLayout kDamagedLayouts[] = {
     // What the window binds by name.
-    {"a control missing",
-     [](QByteArray l) { return Without(l, "<widget class=\"TEdit\" name=\"e_zs\">", "</widget>"); }, false,
-     "Control e_zs not found in form resource TfVesk."},
-    {"a control of the wrong kind",
-     [](QByteArray l) { return Replaced(l, "class=\"TButton\" name=\"b_berechnen\"", "class=\"QLabel\" name=\"b_berechnen\""); },
+    {"a control missing", "name=\"e_zs\"", "name=\"e_zins\"", false, "Control e_zs not found in form resource TfVesk."},
+    {"a control of the wrong kind", "class=\"TButton\" name=\"b_berechnen\"", "class=\"QLabel\" name=\"b_berechnen\"",
      false, "Control b_berechnen not found in form resource TfVesk."},
     // The document and its sections.
-    {"not XML to the end", [](QByteArray l) { return l.left(l.indexOf("<widget class=\"QLabel\"")); }, true, ""},
-    {"something after the layout", [](QByteArray l) { return l + "<ui/>\n"; }, true, ""},
-    {"not a layout", [](QByteArray l) { return l.replace("<ui ", "<form ").replace("</ui>", "</form>"); }, true,
-     "no <ui> element"},
-    {"no widget", [](QByteArray l) { return Without(l, "<widget class=\"QWidget\"", "\n </widget>"); }, true,
-     "no widget"},
-    {"a second top-level widget",
-     [](QByteArray l) { return Replaced(l, " <customwidgets>", " <widget class=\"QWidget\" name=\"other\"/>\n <customwidgets>"); },
-     true, "a second top-level widget"},
-    {"a section it does not know", [](QByteArray l) { return Replaced(l, "<connections/>", "<slots/>"); }, true,
-     "<slots> is not read here"},
-    {"a resource file", [](QByteArray l) { return Replaced(l, "<resources/>", "<resources><include location=\"a.qrc\"/></resources>"); },
-     true, "<include> is not read here"},
-    {"a tab stop list with something else",
-     [](QByteArray l) { return Replaced(l, "<tabstop>BitBtn1</tabstop>", "<tabstop>BitBtn1</tabstop><stop/>"); }, true,
+    {"not XML", "<widget class=\"QLabel\" name=\"lthema\">", "", true, ""},
+    {"something after the layout", "</ui>", "</ui>\n<ui/>", true, ""},
+    {"not a layout", "<ui version=\"4.0\">", "<form version=\"4.0\">", true, "no <ui> element"},
+    {"no widget", "", "", true, "no widget",
+     [](QByteArray layout) {
+         // The top-level widget, from its start to its end.
+         const QByteArray last = "\n </widget>";
+         const qsizetype begin = layout.indexOf("<widget class=\"QWidget\"");
+         const qsizetype end = layout.indexOf(last);
+         return begin < 0 || end < 0 ? layout : layout.remove(begin, end + last.size() - begin);
+     }},
+    {"a second top-level widget", " <customwidgets>", " <widget class=\"QWidget\" name=\"other\"/>\n <customwidgets>", true,
+     "a second top-level widget"},
+    {"a section it does not know", "<connections/>", "<slots/>", true, "<slots> is not read here"},
+    {"a resource file", "<resources/>", "<resources><include location=\"a.qrc\"/></resources>", true,
+     "<include> is not read here"},
+    {"a tab stop list with something else", "<tabstop>BitBtn1</tabstop>", "<tabstop>BitBtn1</tabstop><stop/>", true,
      "<stop> is not read here"},
     // Widgets.
-    {"a top level of another class",
-     [](QByteArray l) { return Replaced(l, "class=\"QWidget\" name=\"fVesk\"", "class=\"QDialog\" name=\"fVesk\""); }, true,
+    {"a top level of another class", "class=\"QWidget\" name=\"fVesk\"", "class=\"QDialog\" name=\"fVesk\"", true,
      "no widget of the class \"QDialog\" is built here"},
-    {"a widget of a class it does not build",
-     [](QByteArray l) { return Replaced(l, "  <widget class=\"TBitBtn\"", "  <widget class=\"QSlider\" name=\"slider\"/>\n  <widget class=\"TBitBtn\""); },
-     true, "no widget of the class \"QSlider\" is built here"},
-    {"a widget without a name",
-     [](QByteArray l) { return Replaced(l, "  <widget class=\"TBitBtn\"", "  <widget class=\"QLabel\"/>\n  <widget class=\"TBitBtn\""); }, true,
-     "a widget without a name"},
-    {"a widget with a layout",
-     [](QByteArray l) { return Replaced(l, "  <widget class=\"TBitBtn\"", "  <layout class=\"QVBoxLayout\"/>\n  <widget class=\"TBitBtn\""); },
-     true, "<layout> is not read here"},
+    {"a widget of a class it does not build", "  <widget class=\"TBitBtn\"",
+     "  <widget class=\"QSlider\" name=\"slider\"/>\n  <widget class=\"TBitBtn\"", true,
+     "no widget of the class \"QSlider\" is built here"},
+    {"a widget without a name", "  <widget class=\"TBitBtn\"", "  <widget class=\"QLabel\"/>\n  <widget class=\"TBitBtn\"",
+     true, "a widget without a name"},
+    {"a widget with a layout", "  <widget class=\"TBitBtn\"",
+     "  <layout class=\"QVBoxLayout\"/>\n  <widget class=\"TBitBtn\"", true, "<layout> is not read here"},
     // Properties and their values.
-    {"a property without a name", [](QByteArray l) { return Replaced(l, "<property name=\"windowTitle\">", "<property>"); }, true,
-     "a property without a name"},
-    {"a property without a value", [](QByteArray l) { return Replaced(l, "<string>bkClose</string>", ""); }, true,
-     "the property \"kind\" has no value"},
-    {"a property with two values", [](QByteArray l) { return Replaced(l, "<string>VESK</string>", "<string>VESK</string><string>X</string>"); },
-     true, "the property \"windowTitle\" has two values"},
-    {"a text with an element in it", [](QByteArray l) { return Replaced(l, "<string>VESK</string>", "<string>VE<b/>SK</string>"); },
-     true, ""},
-    {"a value of a kind it does not read", [](QByteArray l) { return Replaced(l, "<string>VESK</string>", "<color/>"); }, true,
-     "<color> is not read here"},
-    {"a number that is not whole", [](QByteArray l) { return Replaced(l, "<width>567</width>", "<width>5.67e2</width>"); }, true,
+    {"a property without a name", "<property name=\"windowTitle\">", "<property>", true, "a property without a name"},
+    {"a property without a value", "<string>bkClose</string>", "", true, "the property \"kind\" has no value"},
+    {"a property with two values", "<string>VESK</string>", "<string>VESK</string><string>X</string>", true,
+     "the property \"windowTitle\" has two values"},
+    {"a text with an element in it", "<string>VESK</string>", "<string>VE<b/>SK</string>", true, ""},
+    {"a value of a kind it does not read", "<string>VESK</string>", "<color/>", true, "<color> is not read here"},
+    {"a number that is not whole", "<width>567</width>", "<width>5.67e2</width>", true,
      "\"5.67e2\" is not a whole number"},
-    {"a truth value that is neither", [](QByteArray l) { return Replaced(l, "<italic>false</italic>", "<italic>no</italic>"); },
-     true, "\"no\" is neither true nor false"},
-    {"a rectangle with a depth", [](QByteArray l) { return Replaced(l, "<height>429</height>", "<height>429</height><depth/>"); },
-     true, "<depth> is not read here"},
-    {"a point with a third part", [](QByteArray l) { return Replaced(l, "<y>187</y>\n   </point>", "<y>187</y><z/></point>"); },
-     true, "<z> is not read here"},
-    {"a font with a part it does not read",
-     [](QByteArray l) { return Replaced(l, "<family>Arial</family>", "<family>Arial</family><kerning>true</kerning>"); }, true,
-     "<kerning> is not read here"},
+    {"a truth value that is neither", "<italic>false</italic>", "<italic>no</italic>", true,
+     "\"no\" is neither true nor false"},
+    {"a rectangle with a depth", "<height>429</height>", "<height>429</height><depth/>", true, "<depth> is not read here"},
+    {"a point with a third part", "<y>187</y>\n   </point>", "<y>187</y><z/></point>", true, "<z> is not read here"},
+    {"a font with a part it does not read", "<family>Arial</family>", "<family>Arial</family><kerning>true</kerning>",
+     true, "<kerning> is not read here"},
     // What the widgets take.
-    {"a top level placed by a point",
-     [](QByteArray l) { return Replaced(l, "<property name=\"geometry\">", "<property name=\"geometry\"><point/></property><property name=\"old\" stdset=\"0\">"); },
-     true, "the QWidget \"fVesk\" takes no property \"geometry\" of kind point"},
-    {"a property the class does not have",
-     [](QByteArray l) { return Replaced(l, "<property name=\"windowTitle\">", "<property name=\"windowTitel\">"); }, true,
+    {"a top level placed by a point", "<property name=\"geometry\">",
+     "<property name=\"geometry\"><point/></property><property name=\"old\" stdset=\"0\">", true,
+     "the QWidget \"fVesk\" takes no property \"geometry\" of kind point"},
+    {"a property the class does not have", "<property name=\"windowTitle\">", "<property name=\"windowTitel\">", true,
      "the QWidget \"fVesk\" takes no property \"windowTitel\" of kind string"},
-    {"a new property of an enumeration",
-     [](QByteArray l) { return Replaced(l, "<property name=\"textFormat\">", "<property name=\"textForm\" stdset=\"0\">"); }, true,
-     "the QLabel \"lthema\" takes no property \"textForm\" of kind enum"},
-    {"an enumeration value the property does not have",
-     [](QByteArray l) { return Replaced(l, "<enum>Qt::PlainText</enum>", "<enum>Qt::Plain</enum>"); }, true,
+    {"a new property of an enumeration", "<property name=\"textFormat\">", "<property name=\"textForm\" stdset=\"0\">",
+     true, "the QLabel \"lthema\" takes no property \"textForm\" of kind enum"},
+    {"an enumeration value the property does not have", "<enum>Qt::PlainText</enum>", "<enum>Qt::Plain</enum>", true,
      "the QLabel \"lthema\" takes no property \"textFormat\" of kind enum"},
-    {"a value the property cannot take", [](QByteArray l) { return Replaced(l, "<string>VESK</string>", "<rect/>"); }, true,
+    {"a value the property cannot take", "<string>VESK</string>", "<rect/>", true,
      "the QWidget \"fVesk\" takes no property \"windowTitle\" of kind rect"},
 };
 
@@ -487,7 +460,11 @@ private slots:
         QFile real(QStringLiteral(":/TFVESK.ui"));
         QVERIFY(real.open(QIODevice::ReadOnly));
         const QByteArray layout = real.readAll();
-        const QByteArray changed = damaged.change(layout);
+        QByteArray changed = layout;
+        if (damaged.change)
+            changed = damaged.change(layout);
+        else if (const qsizetype at = layout.indexOf(damaged.from); at >= 0)
+            changed.replace(at, qsizetype(std::strlen(damaged.from)), damaged.to);
         QVERIFY2(changed != layout, "the change finds nothing to change in the layout");
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("TFVESK.ui")));
