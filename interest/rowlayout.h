@@ -68,15 +68,19 @@ inline constexpr std::string_view kMark = "#";
 // pixels apart. Every text is drawn on an opaque box as wide as the text
 // and one line high.
 //
-// A layout for a font makes room where a text would not fit: where the
-// widest text of a column leaves no pixel of window face before the next
+// A layout for a font makes room where a text would not fit, so that the
+// numbers of a row never read as one: where the widest text of a column
+// leaves less than the width of one space of window face before the next
 // column, that column and every column right of it move right, in every row
-// alike, until one pixel is left; the first mark likewise moves right of the
-// widest capital. A mark wider than the mark pitch makes the pitch its
-// width, so that marks may touch but not cover each other. A line of 20
-// pixels or more makes the row pitch one pixel more than the line, the first
-// row staying at 170. Where everything fits, every position is the designed
-// one.
+// alike, until exactly one space is left; the first mark likewise moves right
+// of the widest capital. Each column starts at the larger of the column
+// before it plus its designed distance (50, 50, 60) and the column before it
+// plus that column's widest text plus one space, counted from where the
+// column before it now stands. A mark wider than the mark pitch makes the
+// pitch its width, so that marks may touch but not cover each other. A line
+// of 20 pixels or more makes the row pitch one pixel more than the line, the
+// first row staying at 170. Where everything fits, every position is the
+// designed one.
 class TRowLayout {
 public:
     // The designed layout, for output that has no font (vesk-table's
@@ -84,10 +88,13 @@ public:
     constexpr TRowLayout() = default;
 
     // The layout of an empty table for a font whose line is `lineHeight`
-    // pixels high and whose mark is `markWidth` pixels wide.
-    constexpr TRowLayout(std::int32_t lineHeight, std::int32_t markWidth)
+    // pixels high, whose mark is `markWidth` pixels wide and whose space is
+    // `spaceWidth` pixels wide. A space narrower than one pixel counts as
+    // one, so that two texts never touch.
+    constexpr TRowLayout(std::int32_t lineHeight, std::int32_t markWidth, std::int32_t spaceWidth)
         : rowPitch_(lineHeight < kRowPitch ? kRowPitch : lineHeight + 1),
-          markPitch_(std::max(kMarkPitch, markWidth))
+          markPitch_(std::max(kMarkPitch, markWidth)),
+          gap_(std::max<std::int32_t>(1, spaceWidth))
     {
     }
 
@@ -151,14 +158,18 @@ private:
     static constexpr std::int32_t kMarkPitch = 10;
 
     // The start of the column after one at `x` whose widest text is `widest`
-    // pixels wide, `designedGap` pixels after it as designed.
-    static constexpr std::int32_t NextColumn(std::int32_t x, std::int32_t widest, std::int32_t designedGap)
+    // pixels wide, `designedGap` pixels after it as designed: at least one
+    // space of window face after that text.
+    constexpr std::int32_t NextColumn(std::int32_t x, std::int32_t widest, std::int32_t designedGap) const
     {
-        return x + std::max(designedGap, widest + 1);
+        return x + std::max(designedGap, widest + gap_);
     }
 
     std::int32_t rowPitch_ = kRowPitch;
     std::int32_t markPitch_ = kMarkPitch;
+    // The least window face between a column's widest text and the next
+    // column: one space of the font.
+    std::int32_t gap_ = 1;
     std::int32_t interestX_ = kInterestX;
     std::int32_t capitalX_ = kCapitalX;
     std::int32_t firstMarkX_ = kFirstMarkX;

@@ -139,7 +139,7 @@ vesk::TRowWidths TfVesk::MeasureRow(const TRowPaint& paint) const
 
 void TfVesk::LayOut()
 {
-    layout_ = vesk::TRowLayout(lineHeight_, markWidth_);
+    layout_ = vesk::TRowLayout(lineHeight_, markWidth_, spaceWidth_);
     for (TRowPaint& paint : rowPaint_) {
         paint.widths = MeasureRow(paint);
         layout_.Fit(paint.widths);
@@ -186,6 +186,7 @@ void TfVesk::UseTextFont(const QFont& font)
     const QFontMetrics metrics(textFont_);
     lineHeight_ = metrics.height();
     markWidth_ = metrics.horizontalAdvance(FromUtf8(vesk::kMark));
+    spaceWidth_ = metrics.horizontalAdvance(QLatin1Char(' '));
     markTile_ = QPixmap();
     LayOut();
 }

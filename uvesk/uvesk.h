@@ -136,6 +136,8 @@ private:
     TTextWidths textWidths_;
     int lineHeight_ = 0;
     int markWidth_ = 0;
+    // The least window face between two columns of the table.
+    int spaceWidth_ = 0;
     // One mark on its white box, painted once and copied for every mark.
     QPixmap markTile_;
     QColor markTileColour_;

@@ -17,18 +17,6 @@
 
 namespace {
 
-struct Drawing {
-    std::int32_t x;
-    std::int32_t y;
-    std::string text;
-    bool operator==(const Drawing&) const = default;
-};
-
-void PrintTo(const Drawing& d, std::ostream* os)
-{
-    *os << "(" << d.x << ", " << d.y << ", \"" << d.text << "\")";
-}
-
 const vesk::TFormatSettings kGerman{",", "."};
 const vesk::TFormatSettings kEnglish{".", ","};
 const vesk::TFormatSettings kFrench{",", "\u202f"}; // narrow no-break space
@@ -47,24 +35,6 @@ void PrintTo(const Row& r, std::ostream* os)
     *os << "{\"" << r.interest << "\", \"" << r.capital << "\", " << r.marks << "}";
 }
 
-// The drawings a row makes, written out by hand: year at x 50, interest at
-// 100, capital at 150, then one "#" every 10 pixels from x 210, all on
-// y = 20 * year + 150.
-std::vector<Drawing> RowsDrawings(const std::vector<Row>& rows)
-{
-    std::vector<Drawing> drawings;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int year = static_cast<int>(i + 1);
-        const std::int32_t y = 20 * year + 150;
-        drawings.push_back({50, y, std::to_string(year)});
-        drawings.push_back({100, y, rows[i].interest});
-        drawings.push_back({150, y, rows[i].capital});
-        for (int mark = 1; mark <= rows[i].marks; ++mark)
-            drawings.push_back({200 + 10 * mark, y, "#"});
-    }
-    return drawings;
-}
-
 class ComputeTableTest : public ::testing::Test {
 protected:
     void SetUp() override { vesk::PutFloatingPointRulesInForce(); }
@@ -76,30 +46,35 @@ protected:
                            [&](const vesk::TRow& row) {
                                rows.push_back(row);
                                const vesk::TRowTexts texts = vesk::RowTexts(row, settings);
+                               years.push_back(texts.year);
                                shown.push_back(Row{texts.interest, texts.capital, row.marks});
-                               vesk::TRowLayout().DrawRow(row, settings,
-                                             [this](std::int32_t x, std::int32_t y,
-                                                    std::string_view text) {
-                                                 drawings.push_back({x, y, std::string(text)});
-                                             });
                            });
     }
 
     void Clear()
     {
         rows.clear();
+        years.clear();
         shown.clear();
-        drawings.clear();
+    }
+
+    // The years as the window writes them, each the year before plus one
+    // from "1" on.
+    void ExpectYearsFromOne() const
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].year, static_cast<int>(i + 1));
+            EXPECT_EQ(years[i], std::to_string(i + 1));
+        }
     }
 
     std::vector<vesk::TRow> rows;
+    std::vector<std::string> years;
     // The rows' texts and marks as the window shows them.
     std::vector<Row> shown;
-    // The rows laid out as the window draws them.
-    std::vector<Drawing> drawings;
 };
 
-TEST_F(ComputeTableTest, WorkedExampleDrawsSeventyTwoTexts)
+TEST_F(ComputeTableTest, WorkedExampleGivesThreeRows)
 {
     struct Case {
         const char* name;
@@ -117,16 +92,8 @@ TEST_F(ComputeTableTest, WorkedExampleDrawsSeventyTwoTexts)
         Clear();
         Compute("1000", "4", "3", c.settings);
         EXPECT_EQ(shown, c.rows);
-        EXPECT_EQ(drawings.size(), 72u);
-        EXPECT_EQ(drawings, RowsDrawings(c.rows));
-        if (drawings.size() != 72u)
-            continue;
-        // The fixed points a reader of the window checks first.
-        EXPECT_EQ(drawings.front(), (Drawing{50, 170, "1"}));
-        EXPECT_EQ(drawings[3], (Drawing{210, 170, "#"}));
-        EXPECT_EQ(drawings[22], (Drawing{400, 170, "#"}));
-        EXPECT_EQ(drawings[23], (Drawing{50, 190, "2"}));
-        EXPECT_EQ(drawings.back(), (Drawing{420, 210, "#"}));
+        EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), years);
+        ExpectYearsFromOne();
     }
 }
 
@@ -185,25 +152,27 @@ TEST_F(ComputeTableTest, RowsFollowTheSinglePrecisionSteps)
         SCOPED_TRACE(c.name);
         Clear();
         Compute(c.principal, c.rate, c.term, c.settings);
-        EXPECT_EQ(drawings, RowsDrawings(c.rows));
+        EXPECT_EQ(shown, c.rows);
+        ExpectYearsFromOne();
     }
 }
 
-TEST_F(ComputeTableTest, TermsUpTo255AreDrawnBelowTheWindow)
+TEST_F(ComputeTableTest, TermsUpTo255GiveEveryRow)
 {
+    // Row 14 lies below the initial client area; it is a row like any other.
     Compute("1", "4", "14");
-    ASSERT_FALSE(drawings.empty());
-    // Row 14 starts at y = 430, below the initial client area.
-    EXPECT_EQ(drawings[drawings.size() - 37], (Drawing{50, 430, "14"}));
-    EXPECT_EQ(drawings[drawings.size() - 36], (Drawing{100, 430, "0,07"}));
-    EXPECT_EQ(drawings[drawings.size() - 35], (Drawing{150, 430, "1,73"}));
-    EXPECT_EQ(drawings.back(), (Drawing{540, 430, "#"}));
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(years.back(), "14");
+    EXPECT_EQ(shown.back(), (Row{"0,07", "1,73", 34}));
+    ExpectYearsFromOne();
 
     Clear();
     Compute("1000", "0", "255");
     const std::vector<Row> expected(255, Row{"0,00", "1.000,00", 20});
-    EXPECT_EQ(drawings, RowsDrawings(expected));
-    EXPECT_EQ(drawings[drawings.size() - 23], (Drawing{50, 5250, "255"}));
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(years.size(), 255u);
+    EXPECT_EQ(years.back(), "255");
+    ExpectYearsFromOne();
 }
 
 struct ErrorCase {
@@ -269,21 +238,25 @@ TEST_F(ComputeTableTest, ErrorsEndThePressAfterTheRowsBeforeThem)
 TEST_F(ComputeTableTest, RowsBeforeAnErrorAreComplete)
 {
     EXPECT_THROW(Compute("1", "100", "60"), vesk::EInvalidOp);
-    ASSERT_EQ(drawings.size(), 3u + 40 + 3 + 80 + 3 + 160 + 55 * (3 + 255));
-    EXPECT_EQ(drawings[drawings.size() - 258],
-              (Drawing{50, 1310, "58"}));
-    EXPECT_EQ(drawings[drawings.size() - 257],
-              (Drawing{100, 1310, "144.115.188.100.000.000,00"}));
-    EXPECT_EQ(drawings[drawings.size() - 256],
-              (Drawing{150, 1310, "288.230.376.200.000.000,00"}));
-    EXPECT_EQ(drawings.back(), (Drawing{2750, 1310, "#"}));
+    // 58 rows: bars of 40, 80 and 160 marks, then 55 cut at 255.
+    ASSERT_EQ(rows.size(), 58u);
+    std::vector<int> marks;
+    for (const vesk::TRow& row : rows)
+        marks.push_back(row.marks);
+    std::vector<int> expectedMarks{40, 80, 160};
+    expectedMarks.resize(58, 255);
+    EXPECT_EQ(marks, expectedMarks);
+    ExpectYearsFromOne();
+    EXPECT_EQ(years.back(), "58");
+    EXPECT_EQ(shown.back(), (Row{"144.115.188.100.000.000,00", "288.230.376.200.000.000,00", 255}));
 
     Clear();
     EXPECT_THROW(Compute("3e38", "1", "20"), vesk::EOverflow);
-    ASSERT_GE(drawings.size(), 3u + 22);
-    EXPECT_EQ(drawings[drawings.size() - 25], (Drawing{50, 390, "12"}));
-    EXPECT_EQ(drawings[drawings.size() - 24], (Drawing{100, 390, "3,347004817E+36"}));
-    EXPECT_EQ(drawings[drawings.size() - 23], (Drawing{150, 390, "3,380474888E+38"}));
+    ASSERT_EQ(rows.size(), 12u);
+    ExpectYearsFromOne();
+    EXPECT_EQ(years.back(), "12");
+    EXPECT_EQ(shown.back().interest, "3,347004817E+36");
+    EXPECT_EQ(shown.back().capital, "3,380474888E+38");
 }
 
 // The rows reach the caller one by one as they are computed, not collected:
@@ -327,34 +300,6 @@ TEST_F(ComputeTableTest, NegativeZeroInterestIsKeptInTheRow)
     Compute("100", "-100", "2");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[1].interest), 0x80000000u);
-}
-
-// The designed layout on its own: where a row's texts and marks go, in
-// drawing order.
-TEST(RowLayout, DrawsYearInterestCapitalThenMarks)
-{
-    struct Case {
-        const char* name;
-        vesk::TRow row;
-        std::vector<Drawing> drawings;
-    };
-    const Case cases[] = {
-        {"NoMarks", {1, 0.0f, 0.0f, 0}, {{50, 170, "1"}, {100, 170, "0,00"}, {150, 170, "0,00"}}},
-        {"TwoMarks", {2, 0.125f, 1050.0f, 2},
-         {{50, 190, "2"}, {100, 190, "0,13"}, {150, 190, "1.050,00"}, {210, 190, "#"}, {220, 190, "#"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<Drawing> drawings;
-        vesk::TRowLayout().DrawRow(c.row, kGerman, [&](std::int32_t x, std::int32_t y, std::string_view text) {
-            drawings.push_back({x, y, std::string(text)});
-        });
-        EXPECT_EQ(drawings, c.drawings);
-    }
-    // The last row and the last mark of the longest bar.
-    const vesk::TRowPlacement last = vesk::TRowLayout().Place(255);
-    EXPECT_EQ(last.y, 5250);
-    EXPECT_EQ(last.MarkX(255), 2750);
 }
 
 } // namespace

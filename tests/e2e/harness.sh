@@ -292,11 +292,16 @@ expect_marks() {
 # TERM standing apart, every text whole on a box of its own and every mark
 # told apart (pixels.py table, which finds the rows from the pixels alone),
 # e.g. expect_apart 1000 4 20 "with a 16 pt font"; logs the boxes found.
+# With a fifth argument GAP, at least GAP pixels of window face lie between
+# the year, interest, capital and first mark of every row. Leaves the
+# columns' starts of row 1 and the pitches in E2E_COLUMNS, e.g.
+# "50 100 150 210 y 170 pitch 20 marks 10" (see pixels.py check_table).
 expect_apart() {
-  local principal="$1" rate="$2" term="$3" what="$4" out="" line
+  local principal="$1" rate="$2" term="$3" what="$4" gap="${5:-1}" out="" line
   for _ in $(seq 1 10); do
-    if out="$(pixels table "$(shot)" "$principal" "$rate" "$term" 2>&1)"; then
+    if out="$(pixels table "$(shot)" "$principal" "$rate" "$term" "$gap" 2>&1)"; then
       while read -r line; do e2e_log "$line"; done <<<"$out"
+      E2E_COLUMNS="$(sed -n 's/^columns //p' <<<"$out")"
       e2e_log "the rows of $principal / $rate / $term stand apart $what"
       return 0
     fi

@@ -18,14 +18,20 @@ ink when its luminance is below INK.
                                    own whatever the pitch (a font whose mark
                                    is wider than 10 pixels widens it)
   pixels.py size SHOT              width and height
-  pixels.py table SHOT PRINCIPAL RATE TERM
+  pixels.py table SHOT PRINCIPAL RATE TERM [GAP]
                                    checks that the rows of that press (texts
                                    worked out by the model in tests/reference)
                                    stand apart: every text on a white box of
                                    its own with window face between it and
-                                   every other box, every mark told apart;
-                                   prints the boxes of each row, exits 1 with
-                                   the first fault (see check_table)
+                                   every other box, at least GAP pixels
+                                   (default 1) between the year, interest,
+                                   capital and first mark of a row, every mark
+                                   told apart; prints the boxes of each row
+                                   and the columns' starts, exits 1 with the
+                                   first fault (see check_table)
+  pixels.py space FONTFILE PIXELS  the width of a space in that TrueType or
+                                   OpenType font at PIXELS pixels per em, whole
+                                   pixels as a font engine rounds an advance
   pixels.py contrast SHOT X0 Y0 X1 Y1
                                    the contrast ratio (WCAG) of the darkest
                                    pixel in [X0,X1) x [Y0,Y1) against the
@@ -229,7 +235,7 @@ def look_of(text):
     return "".join("d" if c.isdigit() else c for c in text)
 
 
-def check_table(shot, principal, rate, term):
+def check_table(shot, principal, rate, term, gap=1):
     """The rows as the window shows them, checked without knowing where the
     program puts them: the text boxes found below the controls, grouped
     into rows by their top edge. In each row whose boxes are whole (not cut
@@ -239,9 +245,15 @@ def check_table(shot, principal, rate, term):
     look would not be the text's); every box of the row one line high; the
     boxes after them the bar, whose marks must each be ink of its own: as
     many as the row has, or, where the bar reaches the right edge, marks at
-    one pitch up to it. Rows stand apart likewise: boxes of two rows that
-    touched would make one area two lines high. Returns the lines to print
-    and the first fault, or None."""
+    one pitch up to it. Between the year and the interest, the interest
+    and the capital, the capital and the first mark, at least `gap` pixels
+    of face. Rows stand apart likewise: boxes of two rows that touched
+    would make one area two lines high. Returns the lines to print (the
+    last one the columns' starts of the first row) and the first fault, or
+    None. The columns' line: the x of the year, interest, capital and first
+    mark of row 1, "y Y" for its top, then "pitch P" for the rows' distance
+    where two rows are whole and "marks M" for the marks' where row 1 has
+    two or more, e.g. "50 100 150 210 y 170 pitch 20 marks 10"."""
     rows = expected_rows(principal, rate, term)
     boxes = text_boxes(shot, TABLE_TOP)
     if not boxes:
@@ -250,6 +262,7 @@ def check_table(shot, principal, rate, term):
     tops = sorted({y0 for _, y0, _, y1 in boxes})
     out = []
     whole = 0
+    columns, first_top, mark_pitch = "", 0, None
     for number, top in enumerate(tops, start=1):
         row_boxes = sorted(b for b in boxes if b[1] == top)
         if any(b[3] >= shot.height for b in row_boxes):
@@ -271,6 +284,18 @@ def check_table(shot, principal, rate, term):
                 return out, (f"row {number}: the {what} box x {x0}..{x1 - 1} shows \"{look}\", "
                              f"expected \"{look_of(text)}\" for {text}")
             texts.append(f"{x0}..{x1 - 1}")
+        for (_, _, left_end, _), (right, _, _, _), what in zip(
+                row_boxes, row_boxes[1:4], ("year and interest", "interest and capital",
+                                           "capital and first mark")):
+            if right - left_end < gap:
+                return out, (f"row {number}: {right - left_end} px of face between the {what} "
+                             f"(x {left_end - 1} and {right}), less than {gap}")
+        if whole == 0:
+            columns = " ".join(str(b[0]) for b in row_boxes[:4]) + f" y {top}"
+        elif whole == 1:
+            columns += f" pitch {top - first_top}"
+        if whole == 0:
+            first_top = top
         bar = ""
         if marks:
             first = row_boxes[3][0]
@@ -284,11 +309,59 @@ def check_table(shot, principal, rate, term):
             if len(pitches) > 1:
                 return out, f"row {number}: marks at uneven distances {sorted(pitches)}"
             bar = f" marks {len(found)} from x {first} every {min(pitches) if pitches else '-'}"
+            if whole == 0 and pitches:
+                mark_pitch = min(pitches)
         out.append(f"row {number} y {top}: year {texts[0]} interest {texts[1]} capital {texts[2]}{bar}")
         whole += 1
     if whole == 0:
         return out, "no whole row found"
+    if mark_pitch is not None:
+        columns += f" marks {mark_pitch}"
+    out.append(f"columns {columns}")
     return out, None
+
+
+def space_width(path, pixels):
+    """The advance of U+0020 in a TrueType/OpenType font (its cmap, hhea and
+    hmtx tables) scaled to `pixels` per em and rounded to whole pixels."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    tables = {}
+    for i in range(struct.unpack_from(">H", data, 4)[0]):
+        tag, _, offset, _ = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        tables[tag.decode("latin-1")] = offset
+    units_per_em = struct.unpack_from(">H", data, tables["head"] + 18)[0]
+    metrics = struct.unpack_from(">H", data, tables["hhea"] + 34)[0]
+    cmap = tables["cmap"]
+    glyph = None
+    for i in range(struct.unpack_from(">H", data, cmap + 2)[0]):
+        platform, encoding, offset = struct.unpack_from(">HHI", data, cmap + 4 + 8 * i)
+        sub = cmap + offset
+        if (platform, encoding) not in ((3, 1), (0, 3)) or struct.unpack_from(">H", data, sub)[0] != 4:
+            continue
+        segments = struct.unpack_from(">H", data, sub + 6)[0] // 2
+        ends = sub + 14
+        starts = ends + 2 * segments + 2
+        deltas = starts + 2 * segments
+        ranges = deltas + 2 * segments
+        for s in range(segments):
+            end, start = (struct.unpack_from(">H", data, a + 2 * s)[0] for a in (ends, starts))
+            if start <= 0x20 <= end:
+                delta = struct.unpack_from(">h", data, deltas + 2 * s)[0]
+                at = struct.unpack_from(">H", data, ranges + 2 * s)[0]
+                if at == 0:
+                    glyph = (0x20 + delta) & 0xFFFF
+                else:
+                    glyph = struct.unpack_from(">H", data, ranges + 2 * s + at + 2 * (0x20 - start))[0]
+                    glyph = (glyph + delta) & 0xFFFF if glyph else 0
+                break
+        if glyph is not None:
+            break
+    if not glyph:
+        raise SystemExit(f"{path}: no space in the font's character map")
+    advance = struct.unpack_from(">H", data, tables["hmtx"] + 4 * min(glyph, metrics - 1))[0]
+    return int(advance * pixels / units_per_em + 0.5)
 
 
 def relative_luminance(rgb):
@@ -321,6 +394,9 @@ def contrast(shot, x0, y0, x1, y1):
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
+    if argv[1] == "space":
+        print(space_width(argv[2], float(argv[3])))
+        return
     cmd, shot = argv[1], Shot(argv[2])
     nums = [int(a) for a in argv[3:]] if cmd != "table" else []
     if cmd == "marks":
@@ -338,7 +414,7 @@ def main(argv):
     elif cmd == "contrast":
         print(contrast(shot, *nums))
     elif cmd == "table":
-        lines, fault = check_table(shot, *argv[3:6])
+        lines, fault = check_table(shot, *argv[3:6], *(int(a) for a in argv[6:7]))
         print("\n".join(lines))
         if fault:
             print(fault, file=sys.stderr)

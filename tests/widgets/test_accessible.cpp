@@ -443,13 +443,14 @@ private slots:
             QCOMPARE(child, cells->cellAt(index / 4, index % 4));
         }
         // The cells lie where the window draws them. The bar starts at 210
-        // unless the widest capital leaves no pixel of face before it (the
-        // odd separators are wider than "." and ","): then right of it.
+        // unless the widest capital leaves less than a space of face before
+        // it (the odd separators are wider than "." and ","): then a space
+        // right of it.
         const QFontMetrics metrics(QApplication::font());
         int capitalWidth = 0;
         for (const QString& row : rows)
             capitalWidth = std::max(capitalWidth, metrics.horizontalAdvance(row.split(" | ")[2]));
-        const int barX = std::max(210, 150 + capitalWidth + 1);
+        const int barX = std::max(210, 150 + capitalWidth + metrics.horizontalAdvance(QLatin1Char(' ')));
         if (settings.DecimalSeparator == ",")
             QCOMPARE(barX, 210);
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));

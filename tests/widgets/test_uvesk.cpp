@@ -1136,7 +1136,7 @@ private slots:
     }
 
     // Texts too wide for their columns move the columns right of them, in
-    // every row alike, so that a pixel of window face stays between each box
+    // every row alike, so that a space of window face stays between each box
     // and the next column; the window, its drawings and its pixels agree.
     void wideTextsMakeRoom_data()
     {
@@ -1174,8 +1174,10 @@ private slots:
         const std::size_t rows = window->Rows().size();
         QCOMPARE(rows, static_cast<std::size_t>(term.toInt()));
         // Each row: year, interest, capital, marks; the boxes of neighbouring
-        // texts keep a pixel of face between them, and each column starts at
+        // texts keep a space of face between them, and each column starts at
         // the same x in every row.
+        const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+        QVERIFY(space > 1);
         std::size_t at = 0;
         std::vector<int> columnX;
         int previousY = -1;
@@ -1199,10 +1201,11 @@ private slots:
                 if (text == 0)
                     previousY = d.Y;
                 // The year, interest, capital and first mark each start right
-                // of a pixel of face after the box before; a mark may touch
+                // of a space of face after the box before; a mark may touch
                 // the one before it but not cover it.
                 if (text >= 1 && text <= 3)
-                    QVERIFY2(d.X > end, qPrintable(where + QStringLiteral(" touches a box ending at %1").arg(end)));
+                    QVERIFY2(d.X >= end + space,
+                             qPrintable(where + QStringLiteral(" is less than a space from a box ending at %1").arg(end)));
                 else if (text > 3)
                     QVERIFY2(d.X >= end, qPrintable(where + QStringLiteral(" covers a mark ending at %1").arg(end)));
                 if (text < 3)
@@ -1244,7 +1247,8 @@ private slots:
                 capitalWidth = std::max(capitalWidth, QFontMetrics(larger).horizontalAdvance(QString::fromStdString(d.Text)));
         }
         QVERIFY(after[2].X > before[2].X);
-        QCOMPARE(after[3].X, std::max(after[2].X + 60, after[2].X + capitalWidth + 1));
+        const int space = QFontMetrics(larger).horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(after[3].X, std::max(after[2].X + 60, after[2].X + capitalWidth + space));
         CompareBoxes(image, after, larger);
         QCOMPARE(window->Drawings(), before);
     }
