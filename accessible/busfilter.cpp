@@ -15,10 +15,13 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <QRect>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "accessible/editaccessible.h"
 
 // Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
 // handles these calls so that no answer of the program's interfaces can make
@@ -30,7 +33,10 @@
 //   past the text costs a call per offset, and an end of 2^31 - 1 never ends:
 //   "for (int i=startOffset + 1; i <= endOffset; i++)" overflows. The filter
 //   moves start and end to the text's edges, which leaves the answer as it
-//   was (there is no character outside the text) and bounds the loop.
+//   was (there is no character outside the text) and bounds the loop. A
+//   field's range it answers itself, with the same rectangles joined in one
+//   pass (TEditAccessible::rangeRect): offset by offset, a range of a long
+//   text keeps the program busy for minutes.
 // - Text.GetBoundedRanges (AtSpiAdaptor::textInterface) replies with a list
 //   type, QSpiTextRangeList, that the bridge never registers with Qt D-Bus,
 //   so the reply is never sent and the client waits for its time-out. The
@@ -85,6 +91,8 @@ const QString kApplication = QStringLiteral("org.a11y.atspi.Application");
 const QString kTable = QStringLiteral("org.a11y.atspi.Table");
 const QString kAtspi = QStringLiteral("org.a11y.atspi.");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+// AT-SPI's ATSPI_COORD_TYPE_WINDOW.
+constexpr uint kWindowCoordinates = 1;
 
 // One range of AT-SPI's GetBoundedRanges answer, (iisv).
 struct TTextRange {
@@ -130,6 +138,16 @@ QAccessibleInterface* ObjectAt(const QString& path)
         return nullptr;
     QAccessibleInterface* accessible = QAccessible::accessibleInterface(id);
     return accessible && accessible->isValid() ? accessible : nullptr;
+}
+
+// The window or dialog an object is in, found as the bridge finds it for
+// window coordinates (getWindow in atspiadaptor.cpp): the object itself or
+// its nearest ancestor of either role.
+QAccessibleInterface* EnclosingWindow(QAccessibleInterface* accessible)
+{
+    while (accessible && accessible->role() != QAccessible::Dialog && accessible->role() != QAccessible::Window)
+        accessible = accessible->parent();
+    return accessible;
 }
 
 // The text interface of the object at `path`, if it has one.
@@ -199,8 +217,11 @@ public:
                 connection.send(message.createReply(QList<QVariant>{false, -1, -1, -1, -1, false}));
                 return true;
             }
-            if (message.interface() == kText && message.member() == QLatin1String("GetRangeExtents"))
+            if (message.interface() == kText && message.member() == QLatin1String("GetRangeExtents")) {
+                if (AnswerFieldRange(message, connection))
+                    return true;
                 BoundRange(message);
+            }
             else if (message.interface() == kEditableText && message.member() == QLatin1String("InsertText"))
                 BoundInsertion(message);
             else if (SetsApplicationId(message)) {
@@ -284,6 +305,32 @@ private:
         // The message's arguments are shared by every copy of it; its sender
         // and serial, which the reply goes to, stay.
         QDBusMessage(message).setArguments(arguments);
+    }
+
+    // GetRangeExtents(start, end, coordinate type) on a field, answered as
+    // the bridge answers it (an end of -1 is the end of the text, end <= start
+    // has no rectangle, window coordinates are relative to the window the
+    // field is in), with the field's rectangles joined in one pass. False
+    // for any other object, which the bridge answers.
+    static bool AnswerFieldRange(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        QAccessibleInterface* accessible = ObjectAt(message.path());
+        const auto* field = dynamic_cast<const TEditAccessible*>(accessible);
+        if (!field || arguments.size() != 3)
+            return false;
+        const int start = arguments[0].toInt();
+        const int end = arguments[1].toInt() == -1 ? field->characterCount() : arguments[1].toInt();
+        QRect rect(-1, -1, 0, 0);
+        if (end > start) {
+            rect = field->rangeRect(start, end);
+            if (arguments[2].toUInt() == kWindowCoordinates) {
+                if (QAccessibleInterface* window = EnclosingWindow(accessible))
+                    rect.translate(-window->rect().topLeft());
+            }
+        }
+        connection.send(message.createReply(QList<QVariant>{rect.x(), rect.y(), rect.width(), rect.height()}));
+        return true;
     }
 
     // GetRowColumnExtentsAtIndex(index): whether the index names a cell of

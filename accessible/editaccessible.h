@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QString>
+
+#include <memory>
 
 class QLineEdit;
 
@@ -27,10 +30,20 @@ class QLineEdit;
 //   AtSpiAdaptor::getRangeExtents) asks characterRect for every offset from
 //   the start to the end a client gives. Here an offset outside the text is
 //   answered with an empty rectangle before anything is laid out.
+// - Qt's characterRect lays the whole text out for every character it is
+//   asked about, and the bridge asks for every offset of a range: a range
+//   of a long text costs quadratic time, and a pasted page freezes the
+//   program for minutes. Here the text is laid out once, until it changes,
+//   and rangeRect joins a range's rectangles in one pass (the bus filter,
+//   busfilter.h, answers GetRangeExtents with it).
+// - Qt's characterRect places the character as if the text began at the
+//   field's left edge, unscrolled: it leaves out the frame, the margins and
+//   the scrolling of a text longer than the field. Here the rectangle is
+//   where the character is drawn.
 //
 // This interface can go, and Qt's line edit take over again (drop the TEdit
 // case from the factory in accessibility.cpp), once a Qt release has all
-// three mended; 6.4.2 has none of them.
+// of them mended; 6.4.2 has none of them.
 class TEditAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
@@ -51,6 +64,10 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     QString text(int startOffset, int endOffset) const override;
+    // The union of characterRect over every offset from startOffset to
+    // endOffset, both included, as AT-SPI's GetRangeExtents joins them; in
+    // time linear in the part of the range inside the text.
+    QRect rangeRect(int startOffset, int endOffset) const;
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int* startOffset, int* endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -68,8 +85,26 @@ public:
     void insertText(int offset, const QString& text) override;
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
+    // Where each offset of the text stands on the field's line, read from
+    // one layout of the text in the field's font.
+    struct TTextGeometry;
+
 private:
     QLineEdit* lineEdit() const;
+    // The geometry of the field's current text, laid out again only when
+    // the text or the font has changed.
+    const TTextGeometry& geometry() const;
+    // Where the field's line of text stands on the screen: the x of the
+    // text's start (from the caret's rectangle), the line's top and height.
+    struct TPlacement {
+        int originX;
+        int top;
+        int height;
+        QFontMetrics metrics;
+    };
+    TPlacement placement(const TTextGeometry& geometry) const;
+    // The rectangle of the character at `offset` (inside the text).
+    QRect characterRect(const TTextGeometry& geometry, const TPlacement& placement, int offset) const;
     // Whether the text may be told at all (not a password field).
     bool showsText() const;
     // Turns the caret (-2) and the end (-1) into offsets.
@@ -79,4 +114,6 @@ private:
     // The end of a range to edit: -1 for the end of the text (as the bridge
     // reads it for a range to copy or cut), else moved into the text.
     int clampedEnd(int offset) const;
+
+    mutable std::shared_ptr<TTextGeometry> geometry_;
 };

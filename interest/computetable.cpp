@@ -38,6 +38,14 @@ std::uint8_t MarkCount(float barValue)
 
 } // namespace
 
+TRow ComputeYear(std::uint8_t year, float capital, float rate, float principal)
+{
+    const float Z = CheckedDiv(CheckedMul(capital, rate), kPercentDivisor);
+    const float K = CheckedAdd(capital, Z);
+    const std::uint8_t ANZAHL = MarkCount(CheckedMul(CheckedDiv(K, principal), kMarksForPrincipal));
+    return TRow{year, Z, K, ANZAHL};
+}
+
 void ComputeTable(std::string_view principalText, std::string_view rateText,
                   std::string_view termText, const TFormatSettings& settings,
                   const RowSink& sink)
@@ -54,10 +62,9 @@ void ComputeTable(std::string_view principalText, std::string_view rateText,
     // One row per year. Everything that can fail comes before the row is
     // handed out, so a failing year leaves no row of its own.
     for (std::int32_t I = 1; I <= LZ; ++I) {
-        const float Z = CheckedDiv(CheckedMul(K, ZS), kPercentDivisor);
-        K = CheckedAdd(K, Z);
-        const std::uint8_t ANZAHL = MarkCount(CheckedMul(CheckedDiv(K, GK), kMarksForPrincipal));
-        sink(TRow{static_cast<std::uint8_t>(I), Z, K, ANZAHL});
+        const TRow row = ComputeYear(static_cast<std::uint8_t>(I), K, ZS, GK);
+        K = row.capital;
+        sink(row);
     }
 }
 

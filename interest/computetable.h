@@ -22,6 +22,14 @@ struct TRow {
 // Receives the rows of a table, one call per year, in order.
 using RowSink = std::function<void(const TRow& row)>;
 
+// One year of the table from the capital `capital` at the year's start, the
+// rate in percent and the principal: the interest (capital * rate) / 100,
+// the capital at the year's end, and the bar for that capital, each step one
+// checked single-precision operation. Raises EOverflow, EInvalidOp or
+// EDivByZero where a step fails, the first failing step first; a failing
+// year gives no row.
+TRow ComputeYear(std::uint8_t year, float capital, float rate, float principal);
+
 // Reads principal, rate in percent and term in years from their field texts
 // and compounds the capital year by year in single precision. Each year's row
 // goes to `sink` as soon as it is computed. A bar has 20 marks for a capital

@@ -302,4 +302,48 @@ TEST_F(ComputeTableTest, NegativeZeroInterestIsKeptInTheRow)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[1].interest), 0x80000000u);
 }
 
+// One year on its own, from any capital, rate and principal: each step's
+// failure with its kind, and the bar held between 0 and 255 marks.
+TEST_F(ComputeTableTest, OneYearFailsAtItsFirstFailingStep)
+{
+    const float largest = std::bit_cast<float>(0x7f7fffffu);
+    constexpr const char* kOverflow = "Floating point overflow";
+    constexpr const char* kInvalid = "Invalid floating point operation";
+    struct YearCase {
+        const char* name;
+        float capital, rate, principal;
+        const char* kind; // nullptr: the year gives `marks`
+        const char* message;
+        int marks;
+    };
+    const YearCase cases[] = {
+        {"ProductOverflows", 1e37f, 50.0f, 1e37f, "EOverflow", kOverflow, 0},
+        {"SumOverflows", largest, 1.0f, largest, "EOverflow", kOverflow, 0},
+        {"QuotientOverflows", 1e30f, 0.0f, 1e-30f, "EOverflow", kOverflow, 0},
+        {"BarValueOverflows", 1e37f, 0.0f, 0.1f, "EOverflow", kOverflow, 0},
+        {"BarBeyond64Bits", 1e30f, 0.0f, 1.0f, "EInvalidOp", kInvalid, 0},
+        {"ZeroOverZero", 0.0f, 5.0f, 0.0f, "EInvalidOp", kInvalid, 0},
+        {"CapitalOverZero", 1.0f, 5.0f, 0.0f, "EDivByZero", "Division by zero", 0},
+        {"NegativeBarDrawsNone", -5.0f, 0.0f, 1.0f, nullptr, nullptr, 0},
+        {"LongBarIsCut", 100.0f, 0.0f, 1.0f, nullptr, nullptr, 255},
+        {"SecondYearOfWorkedExample", 1040.0f, 4.0f, 1000.0f, nullptr, nullptr, 21},
+    };
+    for (const YearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind != nullptr) {
+            EXPECT_TRUE(vesk::test::RaisesError(
+                [&] { return vesk::ComputeYear(1, c.capital, c.rate, c.principal).marks; }, c.kind,
+                c.message));
+        } else {
+            EXPECT_EQ(vesk::ComputeYear(7, c.capital, c.rate, c.principal).marks, c.marks);
+        }
+    }
+    const vesk::TRow second = vesk::ComputeYear(2, 1040.0f, 4.0f, 1000.0f);
+    EXPECT_EQ(second.year, 2);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(second.interest),
+              std::bit_cast<std::uint32_t>(41.59999847412109375f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(second.capital),
+              std::bit_cast<std::uint32_t>(1081.5999755859375f));
+}
+
 } // namespace

@@ -20,6 +20,14 @@ program still answers.
       the program answers afterwards; exits as walk does, 1 after a call
       that was not answered. With "ends" the action ends the program: only
       its answer is checked.
+  hostile.py long APP PID
+      puts long texts into the first field (EditableText.SetTextContents:
+      30,000 and then 1,000,000 characters, "1" and then zeros), makes every
+      call a screen reader makes about a field's text on each (extents,
+      offsets, boundaries, text, caret, selection, attributes, copying and
+      editing), checks that each is answered within LONG_SECONDS and puts
+      the field's text back; prints each call's time. Exits 0 when every
+      call was answered and the program answers afterwards, 1 otherwise.
   hostile.py report STATE
       prints the interfaces seen, the number of calls made, the known Qt
       faults skipped, the calls not made after a crash or freeze of the same
@@ -862,6 +870,120 @@ def act(state_path, app_name, pid, action, object_name, ends=False):
     return 0
 
 
+# How long a call about a long text may take to be answered: a watchdog, far
+# above what a call costs (bench/README.md has the times).
+LONG_SECONDS = 10.0
+LONG_LENGTHS = (30_000, 1_000_000)
+
+
+def long_text_calls(length, centre):
+    """(interface, method, signature, args) of the calls made on a field
+    holding LENGTH characters whose centre is at CENTRE on the screen."""
+    middle = length // 2
+    word, sentence, line = 1, 3, 5  # ATSPI_TEXT_BOUNDARY_*_START
+    screen, window = 0, 1
+    calls = [
+        (TEXT, "GetCharacterCount", "", ()),
+        (TEXT, "GetText", "ii", (0, -1)),
+        (TEXT, "GetText", "ii", (middle, middle + 100)),
+        (TEXT, "GetCharacterAtOffset", "i", (middle,)),
+        (TEXT, "GetCharacterExtents", "iu", (0, screen)),
+        (TEXT, "GetCharacterExtents", "iu", (middle, window)),
+        (TEXT, "GetCharacterExtents", "iu", (length - 1, screen)),
+        (TEXT, "GetRangeExtents", "iiu", (0, length, screen)),
+        (TEXT, "GetRangeExtents", "iiu", (middle, length, screen)),
+        (TEXT, "GetRangeExtents", "iiu", (0, -1, window)),
+        (TEXT, "GetRangeExtents", "iiu", (0, INT_MAX, screen)),
+        (TEXT, "GetOffsetAtPoint", "iiu", (centre[0], centre[1], screen)),
+        (TEXT, "GetBoundedRanges", "iiiiuuu", (centre[0] - 50, centre[1] - 10, 100, 20, screen, 0, 0)),
+    ]
+    for boundary in (word, sentence, line):
+        for method in ("GetTextBeforeOffset", "GetTextAtOffset", "GetTextAfterOffset"):
+            calls.append((TEXT, method, "iu", (middle, boundary)))
+    calls.append((TEXT, "GetTextAtOffset", "iu", (length, word)))
+    calls += [
+        (TEXT, "GetCaretOffset", "", ()),
+        (TEXT, "SetCaretOffset", "i", (middle,)),
+        (TEXT, "SetCaretOffset", "i", (length,)),
+        (TEXT, "GetCharacterExtents", "iu", (length - 1, screen)),
+        (TEXT, "SetSelection", "iii", (0, 0, middle)),
+        (TEXT, "GetNSelections", "", ()),
+        (TEXT, "GetSelection", "i", (0,)),
+        (TEXT, "RemoveSelection", "i", (0,)),
+        (TEXT, "AddSelection", "ii", (middle, length)),
+        (TEXT, "RemoveSelection", "i", (0,)),
+        (TEXT, "GetAttributes", "i", (middle,)),
+        (TEXT, "GetAttributeRun", "ib", (middle, True)),
+        (TEXT, "GetAttributeValue", "is", (middle, "fg-color")),
+        (TEXT, "GetDefaultAttributeSet", "", ()),
+        (EDITABLE, "CopyText", "ii", (0, length)),
+        (EDITABLE, "InsertText", "isi", (middle, "5", 1)),
+        (EDITABLE, "DeleteText", "ii", (middle, middle + 1)),
+        (TEXT, "GetRangeExtents", "iiu", (0, length, screen)),
+    ]
+    return calls
+
+
+def long_text(app_name, pid):
+    bus = a11y_bus()
+    program = find_program(bus, app_name, pid)
+    if program is None:
+        print(f"hostile: no program {app_name!r} with process {pid} on the accessibility bus", file=sys.stderr)
+        return 2
+    fields = [t for t in discover(program) if EDITABLE in t.interfaces and TEXT in t.interfaces]
+    if not fields:
+        print("hostile: the window has no field with an editable text", file=sys.stderr)
+        return 2
+    field = fields[0]
+    original = field.lengths.get("original", "")
+    failures = []
+
+    def timed(interface, method, signature, args):
+        """Makes one call; its time in seconds, or None when it was not
+        answered within LONG_SECONDS (the failure noted)."""
+        name = describe(interface, method, args, field)
+        pending = Pending(bus, program.name, field.path, interface, method, variant(signature, args))
+        if not wait_for(pending, LONG_SECONDS):
+            failures.append(f"{name}: no answer within {LONG_SECONDS:.0f} s; the program: {program.alive()}")
+            return None
+        if pending.error is not None:
+            remote = Gio.DBusError.get_remote_error(pending.error) or pending.error.message
+            if remote in ("org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.ServiceUnknown"):
+                failures.append(f"{name}: {remote}; the program: {program.alive()}")
+                return None
+        return pending.seconds
+
+    for length in LONG_LENGTHS:
+        if failures:
+            break
+        text = "1" + "0" * (length - 1)
+        seconds = timed(EDITABLE, "SetTextContents", "s", (text,))
+        count = program.quick(field.path, TEXT, "GetCharacterCount", None, LONG_SECONDS)
+        if seconds is None or count is None or count[0] != length:
+            failures.append(f"SetTextContents(<{length} characters>) on {field.key}: the field holds "
+                            f"{count[0] if count else '?'} characters")
+            break
+        print(f"hostile: {length} characters: SetTextContents {seconds * 1000:.0f} ms", flush=True)
+        for interface, method, signature, args in long_text_calls(length, field.centre):
+            seconds = timed(interface, method, signature, args)
+            if seconds is None:
+                break
+            print(f"hostile: {length} characters: {describe(interface, method, args, field)} "
+                  f"{seconds * 1000:.1f} ms", flush=True)
+    if not failures:
+        seconds = timed(EDITABLE, "SetTextContents", "s", (original,))
+        text = program.quick(field.path, TEXT, "GetText", GLib.Variant("(ii)", (0, -1)), LONG_SECONDS)
+        if seconds is None or text is None or text[0] != original:
+            failures.append(f"{field.key}: the text {original!r} could not be put back")
+    state = program.alive()
+    if state != "ok":
+        failures.append(f"afterwards the program does not answer ({state})")
+    for failure in failures:
+        print(f"hostile: FAIL {failure}")
+    print("hostile: result: " + ("PASS" if not failures else f"FAIL, {len(failures)} failures"))
+    return 1 if failures else 0
+
+
 def report(state_path):
     state = load_state(state_path)
     print(f"hostile: {len(state.get('objects', []))} objects walked:")
@@ -888,6 +1010,8 @@ def main(argv):
         return walk(argv[2], argv[3], int(argv[4]))
     if len(argv) in (7, 8) and argv[1] == "act" and argv[7:] in ([], ["ends"]):
         return act(argv[2], argv[3], int(argv[4]), argv[5], argv[6], argv[7:] == ["ends"])
+    if len(argv) == 4 and argv[1] == "long":
+        return long_text(argv[2], int(argv[3]))
     if len(argv) == 3 and argv[1] == "report":
         return report(argv[2])
     raise SystemExit(__doc__)

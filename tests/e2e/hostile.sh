@@ -11,6 +11,10 @@
 #           notice
 #   error   after a press that fails at once (rate 12a), with the error
 #           dialog open: the same, and the dialog
+##   longtext  texts of 30,000 and 1,000,000 characters in the first field,
+#           put there through the bus as a paste would fill it: every call
+#           a screen reader makes about a field's text is answered within
+#           10 s, the text is put back, and "Close" ends the program
 #
 # Every method of every interface each object offers is called with edge
 # arguments, and once without its arguments and once with text for them (see
@@ -95,6 +99,13 @@ act() {
 }
 
 e2e_start_session
+if [ "$E2E_CASE" = longtext ]; then
+  start_case
+  hostile long "$APP" "$PVESK_PID" || fail "calls about a long field text were not answered at once (see above)"
+  hostile act "$E2E_TMP/hostile.json" "$APP" "$PVESK_PID" Press Close ends || fail "Press on \"Close\" failed"
+  e2e_expect_exit 0
+  exit 0
+fi
 # The unchecked lengths of some calls make Qt allocate gigabytes; a bound on
 # the address space turns that into a quick failure instead of a machine
 # brought to its knees.

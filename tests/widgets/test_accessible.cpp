@@ -7,8 +7,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +24,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "accessible/accessibility.h"
+#include "accessible/editaccessible.h"
 #include "accessible/notice.h"
 #include "app/application.h"
 #include "app/controls.h"
@@ -688,6 +693,123 @@ private slots:
         QVERIFY(RangeRect(field, 4, 1'000'000).isEmpty());
     }
 
+    // The field's characters laid out once, in many short lines, stand where
+    // they stand on the one line the field draws: every rectangle equals the
+    // one read from a single-line layout of the text, and every range equals
+    // the bridge's walk over its offsets. The texts are cut into lines (more
+    // than 64 characters), hold right-to-left runs between left-to-right
+    // words, or start right to left (laid out as one line).
+    void rectanglesAsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("digits") << "1000";
+        QTest::newRow("long digits") << QStringLiteral("1") + QString(299, u'0');
+        QTest::newRow("words and spaces") << QString(" Zins 12,5 Jahre ").repeated(12);
+        QTest::newRow("kerning pairs") << QString("AVATAR Wa To Ty ").repeated(10);
+        QTest::newRow("combining marks") << QString("e\u0301a\u0308 ").repeated(40);
+        QTest::newRow("tabs and controls") << QString("1\t2\n3\u2028").repeated(30);
+        QTest::newRow("copied rows") << QString("1\t40,00\t1.040,00\t20\n").repeated(12);
+        QTest::newRow("tabs in a row") << QString("\t\tx\t").repeated(40);
+        QTest::newRow("tab between right-to-left runs") << QString("Zins \u05E9\u05DC\t\u05D5 12 ").repeated(10);
+        QTest::newRow("beyond the BMP") << QString("\u20ac\U0001F600\u200b9").repeated(30);
+        QTest::newRow("right to left between words")
+            << QString("Zins \u05E9\u05DC\u05D5\u05DD 12 \u0627\u0644\u0639 Jahr ").repeated(8);
+        QTest::newRow("right-to-left paragraph") << QString("\u05E9\u05DC\u05D5\u05DD 12 abc ").repeated(8);
+        QTest::newRow("arabic digits") << QString("1\u0661\u0662 x").repeated(30);
+    }
+
+    void rectanglesAsOnOneLine()
+    {
+        QFETCH(QString, text);
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        edit->setText(text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        QAccessibleTextInterface* field = accessible->textInterface();
+        const auto* fast = dynamic_cast<TEditAccessible*>(accessible);
+        QVERIFY(fast);
+        // The field's one line, as it lays its text out.
+        QString shown = text;
+        for (QChar& ch : shown) {
+            if ((ch.unicode() < 0x20 && ch != u'\t') || ch == QChar::LineSeparator)
+                ch = u' ';
+        }
+        QTextLayout layout(shown, edit->font());
+        QTextOption option;
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QFontMetrics metrics(edit->font());
+        for (const int caret : {0, static_cast<int>(text.size()) / 2, static_cast<int>(text.size())}) {
+            edit->setCursorPosition(caret);
+            const QRect caretRect = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const int origin = caretRect.x() + 5 - qRound(line.cursorToX(caret));
+            const QPoint global = edit->mapToGlobal(QPoint(0, 0));
+            for (int offset = 0; offset < text.size(); ++offset) {
+                const QRect expected(global.x() + origin + qRound(line.cursorToX(offset)),
+                                     global.y() + edit->textMargins().top(),
+                                     metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
+                QVERIFY2(field->characterRect(offset) == expected,
+                         qPrintable(QStringLiteral("offset %1, caret at %2").arg(offset).arg(caret)));
+            }
+            const int length = static_cast<int>(text.size());
+            for (const auto& [start, end] : {std::pair{0, length}, std::pair{length / 3, length / 2},
+                                             std::pair{-5, 7}, std::pair{length - 1, length + 9}})
+                QCOMPARE(fast->rangeRect(start, end), RangeRect(field, start, end));
+        }
+    }
+
+    // A character's rectangle is where the field draws it: the frame, the
+    // margin and the scrolling of a text longer than the field included
+    // (Qt's own line edit leaves them out and places the text at the
+    // field's left edge, unscrolled). The ink of the characters at either
+    // end of what the field shows lies in their rectangles.
+    void characterRectIsWhereTheTextIsDrawn()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        const QString text = QStringLiteral("1") + QString(199, u'0');
+        edit->setText(text);
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(edit)->textInterface();
+        const QPoint global = edit->mapToGlobal(QPoint(0, 0));
+        // The columns of the field that hold the text's ink.
+        const auto inkColumns = [&] {
+            const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect inside = edit->rect().adjusted(3, 3, -3, -3);
+            int left = -1;
+            int right = -1;
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    if (qGray(image.pixel(x, y)) < 96) {
+                        if (left < 0)
+                            left = x;
+                        right = x;
+                        break;
+                    }
+                }
+            }
+            return std::pair{left, right};
+        };
+        edit->setCursorPosition(0);
+        QTest::qWait(20);
+        const int firstInk = inkColumns().first;
+        const QRect first = field->characterRect(0).translated(-global);
+        QVERIFY2(firstInk >= first.left() && firstInk <= first.right(),
+                 qPrintable(QStringLiteral("ink from %1, the first character at %2 to %3")
+                                .arg(firstInk).arg(first.left()).arg(first.right())));
+        edit->setCursorPosition(static_cast<int>(text.size()));
+        QTest::qWait(20);
+        const int lastInk = inkColumns().second;
+        const QRect last = field->characterRect(static_cast<int>(text.size()) - 1).translated(-global);
+        QVERIFY2(lastInk >= last.left() && lastInk <= last.right(),
+                 qPrintable(QStringLiteral("ink to %1, the last character at %2 to %3")
+                                .arg(lastInk).arg(last.left()).arg(last.right())));
+        QVERIFY(edit->rect().contains(last));
+    }
+
     // Text queries at the ends of an int: none, and they return.
     void textQueriesAtTheEndsOfAnInt()
     {
@@ -805,7 +927,9 @@ private slots:
         QCOMPARE(window->e_gk->text(), expected);
     }
 
-    // A selection at any offsets is one inside the text.
+    // A selection at any offsets is one inside the text. A start outside the
+    // text selects nothing, as in Qt's line edit; an end outside it is the
+    // text's edge.
     void selectionAtAnyOffsets_data()
     {
         QTest::addColumn<int>("start");
@@ -814,10 +938,13 @@ private slots:
         constexpr int least = std::numeric_limits<int>::min();
         constexpr int most = std::numeric_limits<int>::max();
         QTest::newRow("1 to 3") << 1 << 3 << "00";
-        QTest::newRow("ends of an int") << least << most << "1000";
-        QTest::newRow("reversed ends of an int") << most << least << "1000";
+        QTest::newRow("ends of an int") << least << most << "";
+        QTest::newRow("0 to 2^31-1") << 0 << most << "1000";
+        QTest::newRow("2 to -2^31") << 2 << least << "10";
+        QTest::newRow("reversed ends of an int") << most << least << "";
         QTest::newRow("size to size+1") << 4 << 5 << "";
-        QTest::newRow("-1 to 2") << -1 << 2 << "10";
+        QTest::newRow("size to 0") << 4 << 0 << "1000";
+        QTest::newRow("-1 to 2") << -1 << 2 << "";
     }
 
     void selectionAtAnyOffsets()
