@@ -26,6 +26,8 @@ test_packages=(
   locales-all
   # end-to-end tests in a real X server
   xvfb openbox xdotool x11-utils imagemagick xclip wmctrl
+  # ... and reading the saved PDF there: its text, pages and a rendered page
+  poppler-utils
   # ... and reading dialog texts there through the accessibility bus
   dbus-daemon at-spi2-core python3-gi
   # independent reference checks, benchmarks, leak checks, icon rendering

@@ -1,17 +1,29 @@
 #include "uvesk/uvesk.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <iterator>
@@ -21,6 +33,8 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/tabletext.h"
+#include "numtext/papersize.h"
+#include "uvesk/tablepages.h"
 
 TfVesk* fVesk = nullptr;
 
@@ -46,6 +60,31 @@ Control* RequireControl(QWidget* form, const char* name)
     return control;
 }
 
+// The margins of a page of the table, in millimetres.
+constexpr qreal kPageMargin = 15;
+
+// The save dialog, which stays open for a folder that does not exist
+// rather than hand out a file that cannot be made there.
+class TSaveTableDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo chosen(files.front());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, TApplication::Title(),
+                                     QStringLiteral("Der Ordner \"%1\" existiert nicht.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
@@ -57,6 +96,12 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
                QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
+    printAction_ = new QAction(QStringLiteral("Tabelle drucken…"), this);
+    printAction_->setShortcut(QKeySequence::Print);
+    printAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(printAction_, &QAction::triggered, this, &TfVesk::PrintTable);
+    addAction(printAction_);
+    EnableTableActions();
     UseTextFont(QApplication::font());
     if (LoadStoredLayout(this, layoutResource, kClassName))
         BindControls();
@@ -94,9 +139,10 @@ void TfVesk::b_berechnenClick(QObject*)
         ~TTableChangedAtEnd() { emit window->TableChanged(); }
     } const changedAtEnd{this};
     Refresh();
-    const std::string principalText = e_gk->text().toStdString();
-    const std::string rateText = e_zs->text().toStdString();
-    const std::string termText = e_lz->text().toStdString();
+    pressTexts_ = {e_gk->text(), e_zs->text(), e_lz->text()};
+    const std::string principalText = pressTexts_[0].toStdString();
+    const std::string rateText = pressTexts_[1].toStdString();
+    const std::string termText = pressTexts_[2].toStdString();
 
     vesk::ComputeTable(principalText, rateText, termText, settings_,
                        [this](const vesk::TRow& row) { DrawRow(row); });
@@ -106,6 +152,7 @@ void TfVesk::Refresh()
 {
     rows_.clear();
     rowPaint_.clear();
+    EnableTableActions();
     LayOut();
     pendingArea_ = QRect();
     repaint();
@@ -158,6 +205,8 @@ QRect TfVesk::TableArea() const
 void TfVesk::DrawRow(const vesk::TRow& row)
 {
     rows_.push_back(row);
+    if (rows_.size() == 1)
+        EnableTableActions();
     const TRowPaint& paint = rowPaint_.emplace_back(MakeRowPaint(row));
     if (layout_.Fit(paint.widths)) {
         // The columns moved: every row drawn so far moves with them.
@@ -280,7 +329,102 @@ QMenu* TfVesk::MakeTableMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* copy = menu->addAction(QStringLiteral("Tabelle kopieren"), this, &TfVesk::CopyTable);
     copy->setEnabled(!rows_.empty());
+    menu->addAction(printAction_);
+    QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this, &TfVesk::SaveTableAsPdf);
+    pdf->setEnabled(!rows_.empty());
     return menu;
+}
+
+void TfVesk::EnableTableActions()
+{
+    printAction_->setEnabled(!rows_.empty());
+}
+
+vesk::TTableSheet TfVesk::Sheet() const
+{
+    const auto text = [](const QLabel* label) { return label ? label->text().toStdString() : std::string(); };
+    vesk::TTableSheet sheet;
+    sheet.heading = text(lthema);
+    sheet.labels = {text(Label2), text(Label3), text(Label4)};
+    for (std::size_t i = 0; i < pressTexts_.size(); ++i)
+        sheet.fields[i] = pressTexts_[i].toStdString();
+    sheet.rows = rows_;
+    sheet.settings = settings_;
+    return sheet;
+}
+
+void TfVesk::PrintTable()
+{
+    if (rows_.empty())
+        return;
+    const vesk::TTableSheet sheet = Sheet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(sheet.heading));
+    printer.setCreator(QStringLiteral("VESK"));
+    printer.setPageMargins(QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
+                           QPageLayout::Millimeter);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PaintTablePages(printer, sheet)) {
+        QMessageBox box(QMessageBox::Warning, TApplication::Title(),
+                        QStringLiteral("Die Tabelle konnte nicht gedruckt werden."), QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+void TfVesk::SaveTableAsPdf()
+{
+    if (rows_.empty())
+        return;
+    // The documents folder, or the home folder where there is none: the
+    // program makes no folder of its own.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    TSaveTableDialog dialog(this, QStringLiteral("Tabelle als PDF speichern"),
+                            QDir(folder).filePath(QStringLiteral("Kapitalanlage.pdf")),
+                            QStringLiteral("PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveTablePdf(dialog.selectedFiles().front());
+}
+
+QString TfVesk::SaveFailedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Die Tabelle konnte nicht in \"%1\" gespeichert werden: %2.").arg(path, reason);
+}
+
+bool TfVesk::SaveTablePdf(const QString& path)
+{
+    const vesk::TTableSheet sheet = Sheet();
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter writer(&file);
+        writer.setTitle(QString::fromStdString(sheet.heading));
+        writer.setCreator(QStringLiteral("VESK"));
+        const vesk::TPaperSize paper = vesk::ReadRegionalPaperSize();
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, QString(),
+                      QPageSize::FuzzyMatch),
+            QPageLayout::Portrait, QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
+            QPageLayout::Millimeter));
+        written = PaintTablePages(writer, sheet);
+    }
+    // The old file, if any, is replaced only now, and only by a whole PDF.
+    written = written && file.commit();
+    if (written)
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    QMessageBox box(QMessageBox::Warning, TApplication::Title(), SaveFailedText(QDir::toNativeSeparators(path), reason),
+                    QMessageBox::Ok, this);
+    box.exec();
+    return false;
 }
 
 void TfVesk::contextMenuEvent(QContextMenuEvent* event)

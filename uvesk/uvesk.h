@@ -6,16 +6,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interest/computetable.h"
+#include "interest/pagelayout.h"
 #include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 #include "uvesk/textwidths.h"
 
+class QAction;
 class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
@@ -83,9 +86,33 @@ public:
     // text and as an HTML table, each with a header line. Nothing while
     // there are no rows.
     void CopyTable() const;
-    // The table's context menu, "Tabelle kopieren", disabled while there
-    // are no rows; made anew for each use.
+    // The table's context menu: "Tabelle kopieren", "Tabelle drucken…" and
+    // "Tabelle als PDF speichern…", each disabled while there are no rows;
+    // made anew for each use.
     QMenu* MakeTableMenu();
+
+    // The three field texts as they were at the start of the last press,
+    // in the order principal, rate, term.
+    const std::array<QString, 3>& PressTexts() const { return pressTexts_; }
+    // The last press's table as it goes onto paper: the window's title
+    // label as the heading, the fields' labels, the texts of the press and
+    // its rows. It refers to the rows kept here.
+    vesk::TTableSheet Sheet() const;
+
+    // Asks for a printer in the print dialog and prints the table on it
+    // (Ctrl+P). Nothing while there are no rows.
+    void PrintTable();
+    // Asks for a file in the save dialog, proposing Kapitalanlage.pdf in
+    // the user's documents folder, and saves the table there as a PDF.
+    // Nothing while there are no rows or when the dialog is cancelled.
+    void SaveTableAsPdf();
+    // Writes the table as a PDF into `path` on the user's paper, replacing
+    // the file only once the whole PDF is written. When it cannot be
+    // written, says so in a warning box and leaves the file as it was.
+    // Returns whether the file was written.
+    bool SaveTablePdf(const QString& path);
+    // The text of the warning when `path` could not be written for `reason`.
+    static QString SaveFailedText(const QString& path, const QString& reason);
 
 signals:
     // A press is about to replace the rows.
@@ -125,8 +152,14 @@ private:
     void PaintText(QPainter& painter, std::int32_t x, std::int32_t y, const QString& text,
                    std::int32_t width, const QFontMetrics& metrics, const QRect& exposed);
 
+    // Enables what needs rows to act on.
+    void EnableTableActions();
+
     const vesk::TFormatSettings settings_;
+    std::array<QString, 3> pressTexts_;
     std::vector<vesk::TRow> rows_;
+    // Ctrl+P in the window, and the same entry in every table menu.
+    QAction* printAction_ = nullptr;
     std::vector<TRowPaint> rowPaint_;
     vesk::TRowLayout layout_;
     // The area last asked to be painted for new drawings, until it is.

@@ -233,7 +233,7 @@ private slots:
         TfVesk* window = ShowWindow();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         std::unique_ptr<QMenu> menu(window->MakeTableMenu());
-        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().size(), 3);
         QCOMPARE(menu->actions().front()->text(), QStringLiteral("Tabelle kopieren"));
         QVERIFY(!menu->actions().front()->isEnabled());
         window->CopyTable();

@@ -1,0 +1,240 @@
+// The printed pages of a table: how many rows a page holds, what every page
+// repeats, the columns, the bars, and that nothing is cut or covered.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interest/computetable.h"
+#include "interest/pagelayout.h"
+#include "numtext/formatsettings.h"
+
+namespace {
+
+const vesk::TFormatSettings kGerman{",", "."};
+
+// A font of fixed pitch: every character of the body 6 units wide on a
+// line of 12, of the heading 9 wide on a line of 17.
+double Measure(vesk::TPageFont font, std::string_view text)
+{
+    std::size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return static_cast<double>(characters) * (font == vesk::TPageFont::Heading ? 9 : 6);
+}
+
+vesk::TPageMetrics Paper(double width, double height)
+{
+    return vesk::TPageMetrics{width, height, 17, 12, Measure};
+}
+
+std::vector<vesk::TRow> Rows(const char* principal, const char* rate, const char* term)
+{
+    std::vector<vesk::TRow> rows;
+    vesk::ComputeTable(principal, rate, term, kGerman, [&](const vesk::TRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+vesk::TTableSheet Sheet(const std::vector<vesk::TRow>& rows, std::array<std::string, 3> fields)
+{
+    return vesk::TTableSheet{"Kapitalanlage über mehrere Jahre",
+                             {"Grundkapital:", "Zinssatz:", "Laufzeit"},
+                             std::move(fields),
+                             rows,
+                             kGerman};
+}
+
+const vesk::TPageText* Find(const vesk::TPage& page, std::string_view text)
+{
+    const auto found = std::find_if(page.texts.begin(), page.texts.end(),
+                                    [&](const vesk::TPageText& t) { return t.text == text; });
+    return found == page.texts.end() ? nullptr : &*found;
+}
+
+bool Apart(double aStart, double aLength, double bStart, double bLength)
+{
+    return aStart + aLength < bStart || bStart + bLength < aStart;
+}
+
+// Every text and box inside the printable area, and no text touching
+// another text or a box.
+void ExpectNothingCutOrCovered(const vesk::TPage& page, const vesk::TPageMetrics& metrics)
+{
+    for (const vesk::TPageText& t : page.texts) {
+        EXPECT_GE(t.x, 0) << t.text;
+        EXPECT_GE(t.y, 0) << t.text;
+        EXPECT_LE(t.x + t.width, metrics.width) << t.text;
+        EXPECT_LE(t.y + t.height, metrics.height) << t.text;
+    }
+    for (const vesk::TPageBox& b : page.boxes) {
+        EXPECT_GE(b.x, 0);
+        EXPECT_LE(b.x + b.width, metrics.width + 1e-9);
+        EXPECT_LE(b.y + b.height, metrics.height);
+    }
+    for (std::size_t i = 0; i < page.texts.size(); ++i) {
+        const vesk::TPageText& a = page.texts[i];
+        for (std::size_t j = i + 1; j < page.texts.size(); ++j) {
+            const vesk::TPageText& b = page.texts[j];
+            EXPECT_TRUE(Apart(a.x, a.width, b.x, b.width) || Apart(a.y, a.height, b.y, b.height))
+                << '"' << a.text << "\" touches \"" << b.text << '"';
+        }
+        for (const vesk::TPageBox& b : page.boxes) {
+            EXPECT_TRUE(Apart(a.x, a.width, b.x, b.width) || Apart(a.y, a.height, b.y, b.height))
+                << '"' << a.text << "\" touches a box";
+        }
+    }
+}
+
+struct PagesCase {
+    const char* name;
+    const char* term;
+    double width;
+    double height;
+    std::size_t rowsPerPage;
+    std::size_t pages;
+};
+
+TEST(PageLayout, EveryRowOnAPageInOrderUnderRepeatedHeadingsAndNothingCovered)
+{
+    // A4 and Letter in points within 15 mm margins, and a page a fifth as
+    // high. Below the column names a page keeps 74.6 units of the height
+    // for the heading, the field line, the rule and the foot; each row
+    // takes 15.6 and the last one 12.
+    const PagesCase cases[] = {
+        {"A4ThreeRows", "3", 510, 757, 43, 1},
+        {"A4TwentyRows", "20", 510, 757, 43, 1},
+        {"A4AllRows", "255", 510, 757, 43, 6},
+        {"LetterAllRows", "255", 527, 707, 40, 7},
+        {"ShortPageTwentyRows", "20", 510, 200, 7, 3},
+        {"ShortPageAllRows", "255", 510, 200, 7, 37},
+        {"TermOfExactlyOnePage", "43", 510, 757, 43, 1},
+        {"OneRowMoreThanAPage", "44", 510, 757, 43, 2},
+    };
+    for (const PagesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vesk::TRow> rows = Rows("1000", "4", c.term);
+        const vesk::TPageMetrics metrics = Paper(c.width, c.height);
+        const vesk::TPagedTable table = vesk::LayOutPages(Sheet(rows, {"1000", "4", c.term}), metrics);
+        EXPECT_TRUE(table.fits);
+        EXPECT_EQ(table.rowsPerPage, c.rowsPerPage);
+        ASSERT_EQ(table.pages.size(), c.pages);
+
+        std::vector<std::string> years;
+        for (std::size_t p = 0; p < table.pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const vesk::TPage& page = table.pages[p];
+            ExpectNothingCutOrCovered(page, metrics);
+            // The heading, the field texts and the column names on every page.
+            for (const char* text : {"Kapitalanlage", "Jahre", "Grundkapital:", "1000", "Zinssatz:",
+                                     "Laufzeit", "Jahr", "Zinsen", "Kapital", "Balken"})
+                EXPECT_NE(Find(page, text), nullptr) << text;
+            const vesk::TPageText* foot =
+                Find(page, "Seite " + std::to_string(p + 1) + " von " + std::to_string(c.pages));
+            ASSERT_NE(foot, nullptr);
+            EXPECT_DOUBLE_EQ(foot->x + foot->width / 2, c.width / 2);
+            EXPECT_DOUBLE_EQ(foot->y + foot->height, c.height);
+            // The years stand right-aligned under "Jahr", one row per line.
+            const vesk::TPageText* yearName = Find(page, "Jahr");
+            for (const vesk::TPageText& t : page.texts) {
+                if (t.y > yearName->y && t.y < foot->y && t.x + t.width == yearName->x + yearName->width)
+                    years.push_back(t.text);
+            }
+        }
+        std::vector<std::string> expected;
+        for (const vesk::TRow& row : rows)
+            expected.push_back(std::to_string(row.year));
+        EXPECT_EQ(years, expected);
+    }
+}
+
+TEST(PageLayout, NumbersRightAlignedUnderTheirNamesAndBarsInProportion)
+{
+    // 100 / 100 / 8: bars of 40, 80 and 160 marks, then five of 255, the
+    // longest, which fill the bar column to the right edge.
+    const std::vector<vesk::TRow> rows = Rows("100", "100", "8");
+    const vesk::TPageMetrics metrics = Paper(510, 757);
+    const vesk::TPagedTable table = vesk::LayOutPages(Sheet(rows, {"100", "100", "8"}), metrics);
+    ASSERT_EQ(table.pages.size(), 1u);
+    const vesk::TPage& page = table.pages.front();
+
+    const auto right = [](const vesk::TPageText* t) { return t->x + t->width; };
+    // The interest of year 8, "12.800,00", and its capital, "25.600,00",
+    // are the widest of their columns: 9 characters of 6.
+    const vesk::TPageText* year1 = Find(page, "1");
+    const vesk::TPageText* interest1 = Find(page, "100,00");
+    const vesk::TPageText* capital1 = Find(page, "200,00");
+    const vesk::TPageText* capital8 = Find(page, "25.600,00");
+    ASSERT_TRUE(year1 && interest1 && capital1 && capital8);
+    EXPECT_EQ(right(year1), right(Find(page, "Jahr")));
+    EXPECT_EQ(right(interest1), right(Find(page, "Zinsen")));
+    EXPECT_EQ(right(capital1), right(capital8));
+    EXPECT_EQ(right(capital1), right(Find(page, "Kapital")));
+    // Columns as wide as their widest text or name, two spaces apart.
+    EXPECT_DOUBLE_EQ(right(year1), 24);                   // "Jahr"
+    EXPECT_DOUBLE_EQ(right(interest1), 24 + 12 + 54);
+    EXPECT_DOUBLE_EQ(right(capital1), 90 + 12 + 54);
+    const double barX = Find(page, "Balken")->x;
+    EXPECT_DOUBLE_EQ(barX, 156 + 12);
+
+    // The boxes: the rule below the names, then the eight bars in order.
+    ASSERT_EQ(page.boxes.size(), 9u);
+    const double full = 510 - barX;
+    const double marks[] = {40, 80, 160, 255, 255, 255, 255, 255};
+    for (std::size_t i = 0; i < std::size(marks); ++i) {
+        SCOPED_TRACE(i);
+        const vesk::TPageBox& bar = page.boxes[i + 1];
+        EXPECT_DOUBLE_EQ(bar.x, barX);
+        EXPECT_DOUBLE_EQ(bar.width, full * marks[i] / 255);
+    }
+    EXPECT_DOUBLE_EQ(page.boxes[4].x + page.boxes[4].width, 510);
+}
+
+TEST(PageLayout, NarrowPaperWrapsTheFieldLineAndSaysWhenTheTableDoesNotFit)
+{
+    // 200 units: the field line goes onto several lines, a field text
+    // longer than a line is broken between characters, nothing is lost.
+    const std::string longPrincipal(40, '1');
+    const std::vector<vesk::TRow> rows = Rows("1000", "4", "3");
+    const vesk::TPageMetrics narrow = Paper(200, 400);
+    const vesk::TPagedTable wrapped = vesk::LayOutPages(Sheet(rows, {longPrincipal, "4", "3"}), narrow);
+    ASSERT_EQ(wrapped.pages.size(), 1u);
+    const vesk::TPage& page = wrapped.pages.front();
+    ExpectNothingCutOrCovered(page, narrow);
+    const double namesY = Find(page, "Jahr")->y;
+    std::string principal;
+    std::size_t pieces = 0;
+    for (const vesk::TPageText& t : page.texts) {
+        if (t.y < namesY && t.text.find_first_not_of('1') == std::string::npos) {
+            principal += t.text;
+            ++pieces;
+        }
+    }
+    EXPECT_EQ(principal, longPrincipal);
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_TRUE(wrapped.fits);
+
+    // The widest numbers there are ("3,347004855E+38") leave no room for a
+    // bar column on paper this narrow: the caller is told to try a smaller
+    // font.
+    const std::vector<vesk::TRow> huge = Rows("3e38", "1", "12");
+    const vesk::TPageMetrics paper = Paper(150, 757);
+    EXPECT_FALSE(vesk::LayOutPages(Sheet(huge, {"3e38", "1", "12"}), paper).fits);
+    // A page without room for one row between the names and the foot.
+    EXPECT_FALSE(vesk::LayOutPages(Sheet(rows, {"1000", "4", "3"}), Paper(510, 80)).fits);
+}
+
+TEST(PageLayout, AnEmptyTableIsOnePageWithItsHeadings)
+{
+    const std::vector<vesk::TRow> none;
+    const vesk::TPagedTable table = vesk::LayOutPages(Sheet(none, {"1000", "4", "0"}), Paper(510, 757));
+    ASSERT_EQ(table.pages.size(), 1u);
+    EXPECT_NE(Find(table.pages.front(), "Seite 1 von 1"), nullptr);
+    EXPECT_EQ(table.pages.front().boxes.size(), 1u);
+}
+
+} // namespace
