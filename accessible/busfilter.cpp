@@ -74,8 +74,17 @@
 //   registry sets it without waiting, but any other client waits for its
 //   time-out. The filter replies once the bridge has stored it.
 //
-// The filter can go, the bridge answering alone again, once a Qt release has
-// all of them mended; 6.4.2 has none of them.
+// Each of them was seen on Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13) in a
+// build without the filter, one call to a fresh program each: GetRangeExtents
+// to 2^31 - 1, GetBoundedRanges, InsertText of length 2^31 - 1, Set of the
+// Id, and an InsertText into a label got no answer within 5 s; a table call
+// to a cell and a call with one argument too few ended the program
+// (SIGSEGV); GetRowColumnExtentsAtIndex(999) answered "found" in row -1.
+// Only GetAll is mended in 6.8.2 (an error, "Interface ... was not found"),
+// where the filter's own error answers first and does no harm. The filter can
+// go once a Qt release has all of them mended. The end-to-end test
+// e2e.accessible.bus-filter shows that it is in place, since the program
+// itself says nothing when it does not find the bridge's connection.
 
 namespace {
 

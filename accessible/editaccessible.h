@@ -41,9 +41,16 @@ class QLineEdit;
 //   the scrolling of a text longer than the field. Here the rectangle is
 //   where the character is drawn.
 //
+// The first two were seen on Qt 6.4.2 and 6.8.2 alike, with Qt's line edit
+// in this one's place and a call to a fresh program each: GetTextAtOffset at
+// the end of "1000" by word or by sentence, and InsertText at 2^31 - 1, got
+// no answer within 5 s (this interface answers both at once). The third is
+// the bridge's, on both. The quadratic layout of the fourth was seen on both
+// too: GetRangeExtents over 30,000 characters got no answer within 30 s.
+//
 // This interface can go, and Qt's line edit take over again (drop the TEdit
 // case from the factory in accessibility.cpp), once a Qt release has all
-// of them mended; 6.4.2 has none of them.
+// of them mended; 6.4.2 and 6.8.2 have none of them.
 class TEditAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {

@@ -22,9 +22,12 @@ class TfVesk;
 // atspiadaptor.cpp, AtSpiAdaptor::tableInterface: GetRowExtentAt,
 // GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex) uses the cell
 // it asks for without looking at it, so any client on the bus that asks
-// about row 99 would end the program. The no-cell can go once the bridge
-// checks for null there: 6.4.2, the Qt this program is built with, does
-// not; look at a newer bridge before removing it.
+// about row 99 would end the program. Seen on Qt 6.4.2 in a build where
+// cellAt() gives null outside the table: GetRowExtentAt(99, 0) and
+// IsSelected(99, 0) ended it (SIGSEGV). Qt 6.8.2 checks: the same build
+// answered 0 and false there and went on. The no-cell can go once the
+// oldest Qt this program is built with checks; on 6.8.2 it is harmless (the
+// accessibility tests pass there).
 class TTableAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
     static constexpr int kColumns = static_cast<int>(vesk::kColumnNames.size());

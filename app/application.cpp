@@ -109,7 +109,9 @@ int TApplication::Run()
         // setWindowIcon_sys), each time every size converted and sent, 1.4 MB
         // for the six sizes. The main window is therefore made while the
         // application has no icon; the icon then reaches it once, before it is
-        // mapped. Can go when Qt sends the icon once.
+        // mapped. Seen on Qt 6.4.2 and 6.8.2 on X11, counting the icon
+        // property's transfers of one start: two without this, one with it.
+        // Can go when Qt sends the icon once.
         const QIcon icon = windowIcon();
         if (!icon.isNull())
             setWindowIcon(QIcon());
@@ -119,6 +121,9 @@ int TApplication::Run()
         mainForm_->show();
         if (!icon.isNull())
             setWindowIcon(icon);
+        // In front and active, as a program's window is after its start. No
+        // fault of Qt's: without these two the window was active at start
+        // all the same, on Qt 6.4.2 and 6.8.2 under openbox.
         mainForm_->raise();
         mainForm_->activateWindow();
     }

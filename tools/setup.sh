@@ -41,6 +41,8 @@ test_packages=(
   # sources through apt-get source, Wine to run the tests, NSIS and zip to package
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
   wine wine64 nsis zip
+  # trying the tree on Debian 13 (Qt 6.8): a fresh root from Debian's archive
+  debootstrap
 )
 # Installed without the packages they merely recommend.
 test_lean_packages=(

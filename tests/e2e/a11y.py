@@ -25,6 +25,13 @@ bus (AT-SPI), as a screen reader does.
                               answer within 3 s
   a11y.py tree APP WINDOW     the window's accessible tree, one object a line:
                               indented role name, then the name in quotes
+  a11y.py filtered APP WINDOW two calls that the program's filter in front of
+                              Qt's bridge answers, and Qt's bridge alone
+                              never as it does: Properties.GetAll on the
+                              application, then GetBoundedRanges on the
+                              first edit field; one answer a line, the name
+                              of an error or the value, "no answer" after
+                              3 s
 
 Needs python3-gi, a session bus in DBUS_SESSION_BUS_ADDRESS and the AT-SPI bus
 launcher; the program must have its accessibility bridge on.
@@ -134,7 +141,8 @@ def window(app_name, window_name):
 
 
 def main(argv):
-    if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields", "fieldnames", "table", "tree")
+    if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields", "fieldnames", "table", "tree",
+                                           "filtered")
             or len(argv) == 5 and argv[1] == "centre"
             or len(argv) == 7 and argv[1] == "textat"):
         raise SystemExit(__doc__)
@@ -186,6 +194,20 @@ def main(argv):
                                         GLib.Variant("(ii)", (row, column)), "((so))")[0]
                 cells.append(Node(table.bus, name, path).prop("Name"))
             print("|".join(cells))
+    elif argv[1] == "filtered":
+        app = Node(top.bus, top.name, "/org/a11y/atspi/accessible/root")
+        field = min((node for node in top.walk() if node.role() == ROLE_ENTRY), key=Node.top)
+        for node, interface, method, args in (
+                (app, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (ACCESSIBLE,))),
+                (field, "org.a11y.atspi.Text", "GetBoundedRanges",
+                 GLib.Variant("(iiiiuuu)", (0, 0, 10000, 10000, 0, 0, 0)))):
+            try:
+                print(node.bus.call_sync(node.name, node.path, interface, method, args, None,
+                                         Gio.DBusCallFlags.NONE, 3000, None).print_(False))
+            except GLib.Error as error:
+                print(Gio.DBusError.get_remote_error(error) or
+                      ("no answer" if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT)
+                       else error.message))
     else:
         def show(node, depth):
             print(f"{'  ' * depth}{node.role_name()} {node.prop('Name')!r}")

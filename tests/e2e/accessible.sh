@@ -15,6 +15,9 @@
 #                 fails at once (rate 12a) leaves it empty
 #   text-at-end   GetTextAtOffset at the end of "1000" with word and sentence
 #                 boundaries answers in time, and the program goes on
+#   bus-filter    the filter stands in front of Qt's bridge: the calls only
+#                 it answers so get its answers (GetAll its error, and
+#                 GetBoundedRanges no ranges at once), and the program goes on
 E2E_CASE="$1"
 E2E_A11Y=1
 source "$(dirname "$0")/harness.sh"
@@ -121,6 +124,21 @@ $first_last"
     key BackSpace
     typetext 5
     [ "$(a11y fields "$APP" VESK | head -n 1)" = 1005 ] || fail "the program does not go on after the text queries"
+    ;;
+
+  bus-filter)
+    # The program finds Qt's connection to the bus by its name and says
+    # nothing when it does not: this is where that shows.
+    answers="$(a11y filtered "$APP" VESK)" || fail "the filter's calls could not be made"
+    [ "$answers" = "org.freedesktop.DBus.Error.NotSupported
+([],)" ] || fail "the filter is not in front of Qt's bridge: GetAll on the application and GetBoundedRanges on a field answered
+$answers
+where the filter answers
+org.freedesktop.DBus.Error.NotSupported
+([],)"
+    e2e_log "the filter answers GetAll with its error and GetBoundedRanges with no ranges"
+    typetext 5
+    [ "$(a11y fields "$APP" VESK | head -n 1)" = 5 ] || fail "the program does not go on after the filter's calls"
     ;;
 
   *)

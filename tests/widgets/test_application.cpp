@@ -33,6 +33,7 @@
 #include "interest/rowlayout.h"
 #include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
+#include "qtry.h"
 
 using vesk::test::kGerman;
 
@@ -483,7 +484,7 @@ void TestApplication::answersThatMeanOk()
         case 4: PressKey(box, Qt::Key_O, Qt::AltModifier); break;
         }
         // An answer given by animation arrives a little later.
-        QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
+        VESK_QTRY_QUIET(QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000));
     });
 
     // Returning here at all means the answer was OK: any other ends the process.

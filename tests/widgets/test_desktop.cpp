@@ -24,6 +24,7 @@
 #include "interest/rowlayout.h"
 #include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
+#include "qtry.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "tests/widgets/fixture.h"
 #include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
+#include "qtry.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
