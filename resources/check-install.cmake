@@ -15,6 +15,16 @@ macro(fail message)
   message(SEND_ERROR "${message}")
   math(EXPR failures "${failures} + 1")
 endmacro()
+# A checker that was not found when the build was configured: a note on a
+# developer's partial machine, a failure under the test command (tools/test.sh
+# exports VESK_TESTS_REQUIRE_ALL=1).
+macro(missing_tool tool package what)
+  if(DEFINED ENV{VESK_TESTS_REQUIRE_ALL} AND NOT "$ENV{VESK_TESTS_REQUIRE_ALL}" MATCHES "^0?$")
+    fail("${tool} was not found when this build was configured (package ${package}): the test command needs it")
+  else()
+    message(STATUS "${tool} not found; ${what}")
+  endif()
+endmacro()
 
 file(REMOVE_RECURSE "${PREFIX}")
 unset(ENV{DESTDIR})
@@ -83,7 +93,7 @@ if(EXISTS "${desktop}")
       fail("desktop-file-validate rejects pvesk.desktop:\n${out}")
     endif()
   else()
-    message(STATUS "desktop-file-validate not found; the entry is not validated")
+    missing_tool(desktop-file-validate desktop-file-utils "the entry is not validated")
   endif()
 endif()
 
@@ -101,16 +111,24 @@ if(EXISTS "${metainfo}")
     # cid-desktopapp-is-not-rdns is tolerated: a reverse-DNS id needs a domain,
     # the project owns none and invents none, so the id stays "pvesk", the
     # name of the program, its desktop entry and its window class. Any other
-    # warning or error fails the check.
+    # warning or error fails the check. From AppStream 1.0 on (Debian 13)
+    # url-homepage-missing is tolerated too: the project has no web address
+    # and invents none. AppStream 0.16 (Debian 12) refuses that tag's name,
+    # and every version takes the last --override only: one list.
+    set(overrides cid-desktopapp-is-not-rdns=info)
+    execute_process(COMMAND "${APPSTREAMCLI}" --version OUTPUT_VARIABLE version ERROR_QUIET)
+    if(version MATCHES "version: *([0-9]+)\\." AND CMAKE_MATCH_1 GREATER_EQUAL 1)
+      string(APPEND overrides ",url-homepage-missing=info")
+    endif()
     execute_process(
       COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net --no-color
-        --override=cid-desktopapp-is-not-rdns=info "${metainfo}"
+        "--override=${overrides}" "${metainfo}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
       fail("appstreamcli rejects pvesk.metainfo.xml:\n${out}")
     endif()
   else()
-    message(STATUS "appstreamcli not found; the metainfo is not validated")
+    missing_tool(appstreamcli appstream "the metainfo is not validated")
   endif()
 endif()
 

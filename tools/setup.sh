@@ -3,11 +3,16 @@
 #
 #   bash tools/setup.sh run    building the program and opening its window
 #                              (tools/run.sh)
-#   bash tools/setup.sh test   everything: building, running and every test,
-#                              the Debian package and the Windows build
+#   bash tools/setup.sh linux  the Linux suite: building, running and every
+#                              Linux test, the Debian package among them
+#                              (what the Debian 13 stage installs in its root)
+#   bash tools/setup.sh test   everything: the Linux suite, the Windows build
+#                              and its tests, and the Debian 13 stage
 #                              (tools/test.sh)
 #
-# Idempotent; uses sudo when not run as root.
+# Idempotent; uses sudo when not run as root. On Debian 13 (trixie) the
+# packages whose names differ there are installed by those names (the table
+# below).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -19,7 +24,8 @@ run_packages=(
   fonts-liberation2 fonts-dejavu-core
 )
 
-test_packages=(
+# The Linux suite (tools/test.sh's stages but Windows).
+linux_packages=(
   # the unit tests, the benchmarks, the sanitizer and fuzz builds
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # regional settings for the tests
@@ -30,6 +36,10 @@ test_packages=(
   poppler-utils
   # ... and reading dialog texts there through the accessibility bus
   dbus-daemon at-spi2-core python3-gi
+  # Qt's GTK 3 platform theme: the widget tests check the dialog's button
+  # order under it (the run group installs Qt without what it recommends, so
+  # nothing else brings it)
+  qt6-gtk-platformtheme
   # independent reference checks, benchmarks, leak checks, icon rendering
   python3 hyperfine valgrind heaptrack librsvg2-bin
   # checking the desktop entry and the AppStream metainfo
@@ -37,15 +47,18 @@ test_packages=(
   # the Debian package: Debian's build flags and shlibdeps, its checkers,
   # the manual pages
   dpkg-dev lintian mandoc man-db
+)
+# The Windows build and the Debian 13 stage, on top of the Linux suite.
+test_packages=(
   # the Windows build: the MinGW-w64 cross-compiler (POSIX threads), Qt's
   # sources through apt-get source, Wine to run the tests, NSIS and zip to package
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils
   wine wine64 nsis zip
-  # trying the tree on Debian 13 (Qt 6.8): a fresh root from Debian's archive
+  # the Debian 13 stage (tools/debian13.sh): debootstrap makes its root
   debootstrap
 )
 # Installed without the packages they merely recommend.
-test_lean_packages=(
+linux_lean_packages=(
   # the screen reader the end-to-end tests listen through
   orca
   # --- end-to-end tests on Wayland (tests/e2e/wayland.sh) ---
@@ -56,19 +69,59 @@ test_lean_packages=(
   # --- end of the Wayland block ---
 )
 
-[ "$#" -gt 0 ] || { echo "usage: bash tools/setup.sh run|test" >&2; exit 2; }
+# The packages whose names differ on Debian 13 (trixie), by their Debian 12
+# names. Every other name of these lists is the same on both (the libraries'
+# t64 names, libqt6core6t64 and the like, come in as dependencies only).
+declare -A trixie_names=(
+  # the clang runtime (sanitizers, libFuzzer) carries clang's version
+  [libclang-rt-14-dev]=libclang-rt-19-dev
+  # Liberation 2 took the old name; fonts-liberation2 is a dummy there
+  [fonts-liberation2]=fonts-liberation
+)
+
+# The names of PACKAGE... on this machine's release, one a line.
+release_names() {
+  local codename p
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+  for p in "$@"; do
+    if [ "$codename" = trixie ] && [ -n "${trixie_names[$p]:-}" ]; then
+      echo "${trixie_names[$p]}"
+    else
+      echo "$p"
+    fi
+  done
+}
+
+# setup_install [--lean] PACKAGE...: installs them by this release's names
+setup_install() {
+  local options=()
+  [ "$1" != "--lean" ] || { options=(--lean); shift; }
+  local names
+  mapfile -t names < <(release_names "$@")
+  vesk_install "${options[@]}" "${names[@]}"
+}
+
+install_linux() {
+  setup_install --lean "${run_packages[@]}"
+  setup_install "${linux_packages[@]}"
+  setup_install --lean "${linux_lean_packages[@]}"
+}
+
+[ "$#" -gt 0 ] || { echo "usage: bash tools/setup.sh run|linux|test" >&2; exit 2; }
 for group in "$@"; do
   case "$group" in
     run)
-      vesk_install --lean "${run_packages[@]}"
+      setup_install --lean "${run_packages[@]}"
+      ;;
+    linux)
+      install_linux
       ;;
     test)
-      vesk_install --lean "${run_packages[@]}"
-      vesk_install "${test_packages[@]}"
-      vesk_install --lean "${test_lean_packages[@]}"
+      install_linux
+      setup_install "${test_packages[@]}"
       ;;
     *)
-      echo "tools/setup.sh: unknown group $group (run or test)" >&2
+      echo "tools/setup.sh: unknown group $group (run, linux or test)" >&2
       exit 2
       ;;
   esac

@@ -3,25 +3,44 @@
 # the core, the companion tool, the widgets headless, the end-to-end tests in
 # a real X server, the independent reference checks, the core again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, and the
-# Windows build under Wine (tools/windows.sh, see the README).
+# Windows build under Wine (tools/windows.sh, see the README). With
+# VESK_DEBIAN13=1 it also runs the Linux suite again on Debian 13 in a fresh
+# root (tools/debian13.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh test
 
+# Every test this command runs finds what it needs: tools/setup.sh installed
+# it. A test that lacks a tool, a font or a device fails, naming it, where on
+# a developer's partial machine it reports itself as skipped (exit status 77,
+# QSKIP, GTEST_SKIP). The tests read this one variable: tests/core/required.h,
+# tests/e2e/harness.sh, resources/check-install.cmake.
+export VESK_TESTS_REQUIRE_ALL=1
+
+# Each stage says how long the one before it took.
+stage_name=""
+stage_start=$SECONDS
+stage() {
+  [ -z "$stage_name" ] || echo "-- $stage_name: $((SECONDS - stage_start)) s"
+  stage_name="$1"
+  stage_start=$SECONDS
+  [ -z "$1" ] || echo "== $1"
+}
+
 jobs="$(nproc)"
 
-echo "== build and test (warnings as errors)"
+stage "build and test (warnings as errors)"
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
-echo "== core under ASan + UBSan"
+stage "core under ASan + UBSan"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-echo "== fuzzing"
+stage "fuzzing"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 fuzz_seconds="${VESK_FUZZ_SECONDS:-30}"
@@ -57,10 +76,19 @@ done
 fuzz_cleanup
 trap - EXIT
 
-echo "== Windows: cross-built with MinGW-w64, tested under Wine"
+# Not yet in every run: in a trixie root seven tests still fail or run out
+# of time (the README's "Debian 13"), and a fresh root does not yet fit the
+# time a run has.
+if [ "${VESK_DEBIAN13:-0}" = 1 ]; then
+  stage "Debian 13: the Linux suite in a fresh trixie root"
+  bash tools/debian13.sh
+fi
+
+stage "Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale
 # (tools/qt-windows.sh says which), then the programs, the installer and the
 # zip, and runs every Windows test.
 bash tools/windows.sh test
 
+stage ""
 echo "All test stages passed."

@@ -4,7 +4,8 @@
 # Each script gets its own display server and its own temporary folder;
 # everything it started is ended on exit. Every wait is bounded. A failure
 # prints a clear message, saves screenshots to a folder that is kept, and
-# exits 1. Missing tools exit 77, which CTest reports as skipped.
+# exits 1. Missing tools exit 77, which CTest reports as skipped; run by the
+# test command (tools/test.sh exports VESK_TESTS_REQUIRE_ALL=1) they fail.
 #
 # The display server is a back end, chosen by E2E_BACKEND:
 #   x11      (default) Xvfb with openbox (x11.sh, tools/xsession.sh)
@@ -92,6 +93,10 @@ fail() {
 }
 
 skip() {
+  if [ -n "${VESK_TESTS_REQUIRE_ALL:-}" ] && [ "$VESK_TESTS_REQUIRE_ALL" != 0 ]; then
+    printf '[%s] FAIL: %s: the test command needs it\n' "$E2E_NAME" "$*" >&2
+    exit 1
+  fi
   printf '[%s] SKIP: %s\n' "$E2E_NAME" "$*" >&2
   exit 77
 }

@@ -57,9 +57,16 @@ dpkg-deb -x "$deb" "$root"
 echo "== appstreamcli validate --pedantic"
 metainfo="$root/usr/share/metainfo/pvesk.metainfo.xml"
 # cid-desktopapp-is-not-rdns is tolerated, as in resources/check-install.cmake:
-# the project owns no domain for a reverse-DNS id, so the id stays "pvesk".
+# the project owns no domain for a reverse-DNS id, so the id stays "pvesk";
+# and from AppStream 1.0 on (Debian 13) url-homepage-missing, since the
+# project has no web address and invents none. AppStream 0.16 (Debian 12)
+# knows no such tag and refuses its name; it takes the last --override only,
+# so the tags go in one list.
+overrides=cid-desktopapp-is-not-rdns=info
+as_major=$(appstreamcli --version 2>/dev/null | sed -n 's/.*version: *\([0-9][0-9]*\)\..*/\1/p')
+[ "${as_major:-0}" -lt 1 ] || overrides+=,url-homepage-missing=info
 as_out=$(appstreamcli validate --pedantic --explain --no-net --no-color \
-           --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1)
+           --override="$overrides" "$metainfo" 2>&1)
 as_rc=$?
 echo "$as_out"
 if [ "$as_rc" -ne 0 ] || grep -Eq '^[EW]: ' <<<"$as_out"; then

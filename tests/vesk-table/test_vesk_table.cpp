@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/required.h"
+
 namespace {
 
 struct Result {
@@ -441,7 +443,7 @@ TEST(VeskTable, HelpGoesToStandardOutput)
 TEST(VeskTable, FullDiskIsAnError)
 {
     if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
+        VESK_GTEST_SKIP_UNLESS_REQUIRED("no /dev/full");
     const Result r = RunTable({"1000", "4", "3"}, kGermanLocale, "/dev/full");
     EXPECT_TRUE(r.err.starts_with("vesk-table: cannot write the table")) << r.err;
     EXPECT_EQ(r.status, 1);

@@ -34,6 +34,7 @@
 #include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
+#include "tests/core/required.h"
 
 using vesk::test::kGerman;
 
@@ -709,7 +710,7 @@ void TestApplication::titleAndIcon()
         if (QFile::exists(QStringLiteral(":/icons/pvesk-%1.png").arg(size)))
             expected << QSize(size, size);
     if (expected.isEmpty())
-        QSKIP("this build embeds no application icon");
+        VESK_QSKIP_UNLESS_REQUIRED("this build embeds no application icon");
     QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, expected);
@@ -811,7 +812,7 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
     // These themes only come up on a real X server: start a private one.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
-        QSKIP("no Xvfb on this machine");
+        VESK_QSKIP_UNLESS_REQUIRED("Xvfb is not installed (package xvfb)");
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -838,6 +839,10 @@ void TestApplication::buttonOrderUnderRealGnomeTheme()
 
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
+    // Layout 0 is Windows' order: Qt fell back to no theme of the desktop.
+    if (value == QStringLiteral("gtk3"))
+        QVERIFY2(run.lines.value(0) != QStringLiteral("theme layout 0"),
+                 "Qt's GTK 3 platform theme did not load: is qt6-gtk-platformtheme installed?");
     QCOMPARE(run.lines, (QStringList{"theme layout 3", "plain Cancel,&OK", "error dialog &OK,Cancel"}));
 }
 

@@ -32,6 +32,7 @@
 #include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
+#include "tests/core/required.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -1089,7 +1090,7 @@ private slots:
         QFont font(family);
         font.setPixelSize(pixelSize);
         if (QFontInfo(font).family() != family)
-            QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+            VESK_QSKIP_UNLESS_REQUIRED(qPrintable(family + QStringLiteral(" is not installed")));
         const TTextWidths widths(font, settings);
         QCOMPARE(widths.Added() && widths.SeparatorsAdded(), added);
         const QFontMetrics metrics(font);
