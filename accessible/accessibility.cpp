@@ -10,8 +10,6 @@
 #include "app/controls.h"
 #include "uvesk/uvesk.h"
 
-namespace vesk {
-
 namespace {
 
 // Asked for every class of a widget, from its own class up, until one answer
@@ -36,5 +34,3 @@ void InstallAccessibility()
     FilterAccessibilityBus();
 #endif
 }
-
-} // namespace vesk

@@ -86,8 +86,6 @@
 // e2e.accessible.bus-filter shows that it is in place, since the program
 // itself says nothing when it does not find the bridge's connection.
 
-namespace vesk {
-
 namespace {
 
 // The bridge's connection to the accessibility bus (DBusConnection::
@@ -131,11 +129,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, TTextRange& range
 
 } // namespace
 
-} // namespace vesk
-
-Q_DECLARE_METATYPE(vesk::TTextRange)
-
-namespace vesk {
+Q_DECLARE_METATYPE(TTextRange)
 
 namespace {
 
@@ -439,5 +433,3 @@ void FilterAccessibilityBus()
     if (QAccessible::isActive())
         PutFilterInPlace();
 }
-
-} // namespace vesk

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace vesk {
-
 namespace {
 
 // A message as Qt logged it, with copies of the context's strings.
@@ -183,7 +181,7 @@ std::string FileName(const char* path)
 
 } // namespace
 
-DisplayCheck::DisplayCheck(const char* programPath)
+TDisplayCheck::TDisplayCheck(const char* programPath)
 {
     Watch& watch = TheWatch();
     const std::lock_guard lock(watch.mutex);
@@ -196,17 +194,15 @@ DisplayCheck::DisplayCheck(const char* programPath)
     watching_ = true;
 }
 
-DisplayCheck::~DisplayCheck()
+TDisplayCheck::~TDisplayCheck()
 {
     End();
 }
 
-void DisplayCheck::End()
+void TDisplayCheck::End()
 {
     if (!watching_)
         return;
     watching_ = false;
     StopWatching();
 }
-
-} // namespace vesk

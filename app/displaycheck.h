@@ -6,7 +6,7 @@
 // construction instead: if the window system cannot be reached, the program
 // says so in one line on standard error and ends with kExitNoDisplay.
 //
-//     vesk::DisplayCheck displayCheck(argv[0]);
+//     TDisplayCheck displayCheck(argv[0]);
 //     TApplication app(argc, argv, ...);
 //     displayCheck.End();
 //
@@ -16,18 +16,16 @@
 // guard. Any other fatal error during the construction goes on to Qt as
 // before. One guard at a time.
 
-namespace vesk {
-
 // Exit status when the window system cannot be reached.
 inline constexpr int kExitNoDisplay = 1;
 
-class DisplayCheck {
+class TDisplayCheck {
 public:
     // `programPath` is argv[0]; its file name names the program in the line.
-    explicit DisplayCheck(const char* programPath);
-    ~DisplayCheck();
-    DisplayCheck(const DisplayCheck&) = delete;
-    DisplayCheck& operator=(const DisplayCheck&) = delete;
+    explicit TDisplayCheck(const char* programPath);
+    ~TDisplayCheck();
+    TDisplayCheck(const TDisplayCheck&) = delete;
+    TDisplayCheck& operator=(const TDisplayCheck&) = delete;
 
     // The application object exists: stop watching, hand on the messages.
     void End();
@@ -35,5 +33,3 @@ public:
 private:
     bool watching_ = false;
 };
-
-} // namespace vesk

@@ -90,7 +90,7 @@ public:
         while (NextElement()) {
             const QStringView name = xml_.name();
             if (name == QLatin1String("class")) {
-                ReadText(); // the form's class, which names it in the errors
+                ReadText(); // the form's class: the caller names it (className)
             } else if (name == QLatin1String("widget")) {
                 if (haveForm)
                     Refuse(Where() + QStringLiteral("a second top-level widget"));
@@ -428,7 +428,8 @@ bool LoadStoredLayout(QWidget* form, const QString& resource, const QString& cla
         const TStoredLayout stored = TLayoutReader(&layout).Read();
         TLayoutBuilder(form).Build(stored);
     } catch (const TDamaged& damaged) {
-        // Nothing of a layout that cannot be built stays in the form.
+        // The widgets built so far go; what was already set on the form
+        // itself (its name, size, title) stays.
         const auto built = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         qDeleteAll(built);
         throw vesk::EResNotFound("Form resource " + name + " is damaged: " + damaged.reason.toStdString());

@@ -5,8 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace vesk {
-
 bool InstallQtTranslation(QCoreApplication& app)
 {
     // QLocale() follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG on Linux, the
@@ -20,5 +18,3 @@ bool InstallQtTranslation(QCoreApplication& app)
     delete translator;
     return false;
 }
-
-} // namespace vesk

@@ -2,8 +2,6 @@
 
 class QCoreApplication;
 
-namespace vesk {
-
 // Makes Qt's own texts (its file and print dialogs, the fields' context
 // menu, key names) speak the user's language, from Qt's catalogue "qtbase"
 // for the user's locale in Qt's translations folder (on Windows the folder
@@ -11,5 +9,3 @@ namespace vesk {
 // that catalogue and keep their words. Returns whether a catalogue was
 // installed: none is for English, for C, or where Qt has none.
 bool InstallQtTranslation(QCoreApplication& app);
-
-} // namespace vesk

@@ -10,17 +10,15 @@
 #include "app/qttranslation.h"
 #include "interest/checkedfloat.h"
 
-namespace vesk {
-
 int RunApplication(int& argc, char** argv, const TStartUp& startUp)
 {
     // Before the program's own code: the floating-point rules, the regional
     // separators (read once), the application object with error capture.
-    PutFloatingPointRulesInForce();
+    vesk::PutFloatingPointRulesInForce();
     // Without a display the program ends here, with one line on stderr.
-    DisplayCheck displayCheck(argv[0]);
+    TDisplayCheck displayCheck(argv[0]);
     TApplication app(argc, argv, startUp.formatSettings ? *startUp.formatSettings
-                                                        : ReadRegionalFormatSettings());
+                                                        : vesk::ReadRegionalFormatSettings());
     displayCheck.End();
     InstallQtTranslation(app);
 
@@ -38,5 +36,3 @@ int RunApplication(int& argc, char** argv, const TStartUp& startUp)
         return kExitStartUpFailed;
     }
 }
-
-} // namespace vesk

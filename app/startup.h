@@ -31,15 +31,13 @@
 // set up (step 6), and the process ends with kExitStartUpFailed after OK
 // (with 0 after Cancel, as after any error).
 
-namespace vesk {
-
 // The exit status of a start-up that failed: the event loop never ran.
 inline constexpr int kExitStartUpFailed = 217;
 
 struct TStartUp {
     // The separators of every number text; when unset, the user's regional
     // separators.
-    std::optional<TFormatSettings> formatSettings{};
+    std::optional<vesk::TFormatSettings> formatSettings{};
     // Step 4, before any form: e.g. the accessible interfaces' factory, which
     // must be in place before the first widget exists.
     std::function<void()> beforeForms{};
@@ -52,5 +50,3 @@ struct TStartUp {
 // Runs the steps above with the process's arguments and returns the exit
 // status. The application object lives until the function returns.
 int RunApplication(int& argc, char** argv, const TStartUp& startUp);
-
-} // namespace vesk

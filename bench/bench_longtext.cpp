@@ -297,7 +297,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vesk::InstallAccessibility();
+    InstallAccessibility();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fields.clear();  // while the application still exists

@@ -167,7 +167,7 @@ int main(int argc, char* argv[])
     qunsetenv("LC_ALL");
 
     vesk::PutFloatingPointRulesInForce();
-    return vesk::RunApplication(argc, argv, {
+    return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
         .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
         .run = [] {

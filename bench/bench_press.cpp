@@ -188,7 +188,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    return vesk::RunApplication(argc, argv, {
+    return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
         .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
         .run = [] {

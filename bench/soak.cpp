@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(DropPlatformNotices);
     long dialogs = 0;
     long missed = 0;
-    return vesk::RunApplication(argc, argv, {
+    return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
         .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
         .run = [&] {

@@ -8,9 +8,9 @@
 // window, Run. A start-up that fails shows its error and ends with 217.
 int main(int argc, char* argv[])
 {
-    return vesk::RunApplication(argc, argv, {
+    return RunApplication(argc, argv, {
         // Before the first window: what a screen reader finds in it.
-        .beforeForms = vesk::InstallAccessibility,
+        .beforeForms = InstallAccessibility,
         .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
     });
 }

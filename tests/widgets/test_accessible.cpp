@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -33,16 +34,18 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/checkedfloat.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 
 Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 Q_DECLARE_METATYPE(vesk::TFormatSettings)
 
+using vesk::test::kGerman;
+
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
 // Separators no default can give, so that a fallback cannot pass.
-const vesk::TFormatSettings kOdd{"~", "?"};
+const vesk::TFormatSettings kOdd{"?", "~"};
 
 // Ends the test run with a message when a query does not return within a few
 // seconds: a hang then fails the test instead of blocking the run.
@@ -160,22 +163,10 @@ QRect RangeRect(QAccessibleTextInterface* text, int start, int end)
 
 } // namespace
 
-class TestAccessible : public QObject {
+class TestAccessible : public vesk::test::TWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfVesk> window_;
-
-    TfVesk* ShowWindow(const vesk::TFormatSettings& settings = kGerman)
-    {
-        RequireDerivedFormResource = true;
-        window_ = std::make_unique<TfVesk>(settings);
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qFatal("the main window did not become active");
-        return window_.get();
-    }
 
     void Press(const char* principal, const char* rate, const char* term)
     {
@@ -213,12 +204,6 @@ private:
     }
 
 private slots:
-    void cleanup()
-    {
-        window_.reset();
-        RequireDerivedFormResource = false;
-    }
-
     // --- the fields ---
 
     void fieldsAreNamedByTheirLabels_data()
@@ -356,7 +341,6 @@ private slots:
             QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
             QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
         const QString texts[] = {"", "1000", " 1000", "1000 ", "  ", "1.000,5", "12 34 ", "a. b. c", "x\ny"};
-        int queries = 0;
         for (const QString& text : texts) {
             window->e_zs->setText(text);
             for (int offset = -2; offset <= text.size() + 1; ++offset) {
@@ -374,12 +358,21 @@ private slots:
                             QCOMPARE(answer, text.mid(start, end - start));
                         else
                             QVERIFY2(answer.isEmpty(), what.c_str());
-                        ++queries;
+                        // From inside the text, the character before, at or
+                        // after the offset, and all of it without a boundary.
+                        const std::string_view query = kind;
+                        const int character = offset + (query == "before" ? -1 : query == "after" ? 1 : 0);
+                        if (offset < 0 || offset >= text.size())
+                            continue;
+                        if (boundary == QAccessible::CharBoundary && character >= 0 && character < text.size())
+                            QVERIFY2(answer == text.mid(character, 1) && start == character && end == character + 1,
+                                     what.c_str());
+                        if (boundary == QAccessible::NoBoundary && query == "at")
+                            QVERIFY2(answer == text && start == 0 && end == text.size(), what.c_str());
                     }
                 }
             }
         }
-        QVERIFY(queries > 0);
     }
 
     // --- the table ---
@@ -420,14 +413,14 @@ private slots:
             << QStringList{"1 | 40,00 | 1.040,00 | 20", "2 | 41,60 | 1.081,60 | 21", "3 | 43,26 | 1.124,86 | 22"};
         QTest::newRow("odd separators")
             << kOdd
-            << QStringList{"1 | 40~00 | 1?040~00 | 20", "2 | 41~60 | 1?081~60 | 21", "3 | 43~26 | 1?124~86 | 22"};
+            << QStringList{"1 | 40?00 | 1~040?00 | 20", "2 | 41?60 | 1~081?60 | 21", "3 | 43?26 | 1~124?86 | 22"};
     }
 
     void tableAfterAPress()
     {
         QFETCH(vesk::TFormatSettings, settings);
         QFETCH(QStringList, rows);
-        TfVesk* window = ShowWindow(settings);
+        TfVesk* window = ShowWindow({.settings = settings});
         Press("1000", "4", "3");
         QAccessibleInterface* table = Table();
         QAccessibleTableInterface* cells = table->tableInterface();
@@ -1004,13 +997,9 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    vesk::PutFloatingPointRulesInForce();
-    TApplication app(argc, argv, kGerman);
-    vesk::InstallAccessibility();
     TestAccessible test;
-    return QTest::qExec(&test, argc, argv);
+    // The accessible interfaces as the program installs them.
+    return vesk::test::RunTests(argc, argv, test, InstallAccessibility);
 }
 
 #include "test_accessible.moc"

@@ -31,13 +31,14 @@
 #include "app/startup.h"
 #include "errors/exceptions.h"
 #include "interest/rowlayout.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
 #include "tests/core/required.h"
 
-namespace {
+using vesk::test::kGerman;
 
-const vesk::TFormatSettings kGerman{",", "."};
+namespace {
 
 const QString kExplanation = QStringLiteral(
     "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
@@ -243,10 +244,7 @@ ChildRun RunChild(const QString& mode, const QString& program = QCoreApplication
                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
-    QProcessEnvironment env = environment;
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(environment);
     child.start(program, {QStringLiteral("--child"), mode});
     ChildRun run;
     if (!child.waitForFinished(30000)) {
@@ -268,7 +266,6 @@ class TestApplication : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -302,8 +299,6 @@ private slots:
     void buttonOrderUnderRealGnomeTheme_data();
     void buttonOrderUnderRealGnomeTheme();
 };
-
-void TestApplication::initTestCase() { Application->Initialize(); }
 
 void TestApplication::init()
 {
@@ -903,7 +898,7 @@ int StartUp(int& argc, char** argv, bool beforeInitialize, const std::function<v
             throw;
         }
     };
-    vesk::TStartUp startUp{.formatSettings = kGerman};
+    TStartUp startUp{.formatSettings = kGerman};
     startUp.beforeForms = [&] {
         OnNextDialog(Application, [answer](QMessageBox* box) {
             SayDialog(box);
@@ -913,7 +908,7 @@ int StartUp(int& argc, char** argv, bool beforeInitialize, const std::function<v
             createFailingForm();
     };
     startUp.createForms = createFailingForm;
-    return vesk::RunApplication(argc, argv, startUp);
+    return RunApplication(argc, argv, startUp);
 }
 
 // The start-up scenarios run without the test's own application object:
@@ -935,7 +930,6 @@ int RunStartUpScenario(int& argc, char** argv, const std::string& mode)
 // dispatch would print a line the parent does not expect.
 int FailInWindow(const std::function<void(QMessageBox*)>& answer)
 {
-    Application->Initialize();
     FailingWindow window;
     window.show();
     (void)QTest::qWaitForWindowActive(&window);
@@ -970,7 +964,6 @@ int RunChildScenario(const std::string& mode)
         });
 
     if (mode == "title") {
-        Application->Initialize();
         Say(QStringLiteral("title ") + TApplication::Title());
         QObject context;
         OnNextDialog(&context, [](QMessageBox* box) {
@@ -982,7 +975,6 @@ int RunChildScenario(const std::string& mode)
     }
 
     if (mode == "run-close") {
-        Application->Initialize();
         QWidget* form = nullptr;
         Application->CreateForm(form);
         form->setWindowState(Qt::WindowMinimized);
@@ -1021,7 +1013,6 @@ int RunChildScenario(const std::string& mode)
     }
 
     if (mode == "button-order") {
-        Application->Initialize();
         QDialogButtonBox probe;
         Say(QStringLiteral("theme layout %1").arg(probe.style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, &probe)));
         QObject context;
@@ -1070,18 +1061,14 @@ void TestApplication::caretRestsWhenIdleAndWakesOnInput()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && std::string_view(argv[1]) == "--child") {
         const std::string mode = argv[2];
         if (const int status = RunStartUpScenario(argc, argv, mode); status >= 0)
             return status;
-        TApplication app(argc, argv, kGerman);
-        return RunChildScenario(mode);
+        return vesk::test::RunInApplication(argc, argv, [&] { return RunChildScenario(mode); });
     }
-    TApplication app(argc, argv, kGerman);
     TestApplication tests;
-    return QTest::qExec(&tests, argc, argv);
+    return vesk::test::RunTests(argc, argv, tests);
 }
 
 #include "test_application.moc"

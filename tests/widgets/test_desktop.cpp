@@ -15,21 +15,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
+#include <optional>
+#include <utility>
 
-#include "app/application.h"
 #include "app/contrast.h"
-#include "app/formloader.h"
 #include "app/placement.h"
 #include "errors/exceptions.h"
-#include "interest/checkedfloat.h"
 #include "interest/rowlayout.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
 
 namespace {
-
-const vesk::TFormatSettings kGerman{",", "."};
 
 // The darkest pixel inside the white box of a text drawn at (x, y): the box
 // is where the pure white pixels of the area lie.
@@ -52,24 +49,14 @@ QColor DarkestInBox(const QImage& image, int x, int y, int width, int height)
 
 } // namespace
 
-class TestDesktop : public QObject {
+class TestDesktop : public vesk::test::TWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfVesk> window_;
-
-    TfVesk* ShowWindow(const QPalette* palette = nullptr)
+    // On this screen as the program shows it, kept on the screen.
+    TfVesk* ShowWindow(std::optional<QPalette> palette = {})
     {
-        RequireDerivedFormResource = true;
-        window_ = std::make_unique<TfVesk>(kGerman);
-        if (palette)
-            window_->setPalette(*palette);
-        KeepFrameOnScreen(window_.get());
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qFatal("the main window did not become active");
-        return window_.get();
+        return TWindowTest::ShowWindow({.palette = std::move(palette), .keepFrameOnScreen = true});
     }
 
     void PressExample()
@@ -80,19 +67,7 @@ private:
         window_->b_berechnenClick(window_->b_berechnen);
     }
 
-    QImage ScreenImage() const
-    {
-        QApplication::processEvents();
-        return window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
 private slots:
-    void cleanup()
-    {
-        window_.reset();
-        RequireDerivedFormResource = false;
-    }
-
     // --- ink ---
 
     void inkIsReadableOnEveryPalette_data()
@@ -121,7 +96,7 @@ private slots:
             palette.setColor(QPalette::ButtonText, buttonText);
         else
             expectedInk = palette.color(QPalette::ButtonText);
-        TfVesk* window = ShowWindow(&palette);
+        TfVesk* window = ShowWindow(palette);
         PressExample();
         const QImage image = ScreenImage();
         const int lineHeight = QFontMetrics(QApplication::font()).height();
@@ -323,12 +298,8 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    vesk::PutFloatingPointRulesInForce();
-    TApplication app(argc, argv, kGerman);
     TestDesktop test;
-    return QTest::qExec(&test, argc, argv);
+    return vesk::test::RunTests(argc, argv, test);
 }
 
 #include "test_desktop.moc"

@@ -24,13 +24,10 @@
 #include <memory>
 
 #include "app/application.h"
-#include "app/formloader.h"
-#include "interest/checkedfloat.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 
 namespace {
-
-const vesk::TFormatSettings kGerman{",", "."};
 
 // Runs `answer` on the modal dialog that the next call opens, once it is
 // shown.
@@ -64,24 +61,12 @@ QByteArray ReadFile(const QString& path)
 
 } // namespace
 
-class TestPrint : public QObject {
+class TestPrint : public vesk::test::TWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfVesk> window_;
     // A folder of each test's own.
     std::unique_ptr<QTemporaryDir> scratch_;
-
-    TfVesk* ShowWindow()
-    {
-        RequireDerivedFormResource = true;
-        window_ = std::make_unique<TfVesk>(kGerman);
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qFatal("the main window did not become active");
-        return window_.get();
-    }
 
     void Press(const char* principal, const char* rate, const char* term)
     {
@@ -102,7 +87,6 @@ private slots:
         QDir(Documents()).removeRecursively();
         scratch_ = std::make_unique<QTemporaryDir>();
     }
-    void cleanup() { window_.reset(); }
 
     void menuEntriesFollowTheRowsAndAreNamed()
     {
@@ -303,17 +287,13 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A home of its own: the documents folder lies in it.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("LC_ALL");
-    vesk::PutFloatingPointRulesInForce();
-    TApplication app(argc, argv, kGerman);
     TestPrint test;
-    return QTest::qExec(&test, argc, argv);
+    return vesk::test::RunTests(argc, argv, test);
 }
 
 #include "test_print.moc"

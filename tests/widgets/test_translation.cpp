@@ -23,6 +23,7 @@
 
 #include "app/application.h"
 #include "app/startup.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -152,8 +153,6 @@ void TestTranslation::errorDialogKeepsItsWords()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // --qt-language=de|en names the language Qt's texts must be in; it is
     // taken off the arguments before Qt Test reads them.
     int kept = 1;
@@ -166,15 +165,11 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
-    return vesk::RunApplication(argc, argv, {
-        .formatSettings = kGerman,
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
-        .run =
-            [&argc, argv] {
-                fVesk->show();
-                TestTranslation tests;
-                return QTest::qExec(&tests, argc, argv);
-            },
+    return vesk::test::RunInApplication(argc, argv, [&argc, argv] {
+        Application->CreateForm(fVesk, Application->DefaultFormatSettings());
+        fVesk->show();
+        TestTranslation tests;
+        return QTest::qExec(&tests, argc, argv);
     });
 }
 

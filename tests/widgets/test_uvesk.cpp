@@ -2,6 +2,7 @@
 // mouse, and the table drawn onto it.
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
@@ -14,19 +15,20 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/formloader.h"
 #include "errors/exceptions.h"
-#include "interest/checkedfloat.h"
 #include "interest/rowlayout.h"
+#include "tests/widgets/fixture.h"
 #include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
 #include "qtry.h"
@@ -36,9 +38,12 @@ Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 Q_DECLARE_METATYPE(vesk::TFormatSettings)
 
+using vesk::test::kGerman;
+using vesk::test::TRequireFormResource;
+using vesk::test::TShowWindow;
+
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
 const QColor kBackground(0x30, 0x70, 0xb0);
 const QColor kInk(0xc0, 0x00, 0x00);
 
@@ -59,6 +64,16 @@ namespace {
 bool IsBackground(const QImage& image, int x, int y, QRgb background)
 {
     return image.pixel(x, y) == background;
+}
+
+// The main window with background and text colours that no mix of white and
+// text colour can give, so that pixels tell them apart.
+TShowWindow MarkedColours()
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::ButtonText, kInk);
+    return {.palette = palette};
 }
 
 // Text in kInk on white: red stays high, green and blue fall with coverage.
@@ -93,6 +108,83 @@ TMarkCount CountMarks(const QImage& image, int y, int lineHeight, int markWidth)
     return result;
 }
 
+// A stored layout that the window refuses: the real one with its first
+// `from` replaced by `to`, or with the change `change` makes.
+struct TDamagedLayout {
+    const char* name;
+    const char* from;
+    const char* to;
+    // Whether the layout reader refuses it ("Form resource TfVesk is damaged:
+    // [line N: ]" and the end of the message below) or the window, which
+    // finds a control missing (the whole message).
+    bool damaged;
+    const char* message;
+    QByteArray (*change)(QByteArray layout) = nullptr;
+};
+
+const TDamagedLayout kDamagedLayouts[] = {
+    // What the window binds by name.
+    {"a control missing", "name=\"e_zs\"", "name=\"e_zins\"", false, "Control e_zs not found in form resource TfVesk."},
+    {"a control of the wrong kind", "class=\"TButton\" name=\"b_berechnen\"", "class=\"QLabel\" name=\"b_berechnen\"",
+     false, "Control b_berechnen not found in form resource TfVesk."},
+    // The document and its sections.
+    {"not XML", "<widget class=\"QLabel\" name=\"lthema\">", "", true, ""},
+    {"something after the layout", "</ui>", "</ui>\n<ui/>", true, ""},
+    {"not a layout", "<ui version=\"4.0\">", "<form version=\"4.0\">", true, "no <ui> element"},
+    {"no widget", "", "", true, "no widget",
+     [](QByteArray layout) {
+         // The top-level widget, from its start to its end.
+         const QByteArray last = "\n </widget>";
+         const qsizetype begin = layout.indexOf("<widget class=\"QWidget\"");
+         const qsizetype end = layout.indexOf(last);
+         return begin < 0 || end < 0 ? layout : layout.remove(begin, end + last.size() - begin);
+     }},
+    {"a second top-level widget", " <customwidgets>", " <widget class=\"QWidget\" name=\"other\"/>\n <customwidgets>", true,
+     "a second top-level widget"},
+    {"a section it does not know", "<connections/>", "<slots/>", true, "<slots> is not read here"},
+    {"a resource file", "<resources/>", "<resources><include location=\"a.qrc\"/></resources>", true,
+     "<include> is not read here"},
+    {"a tab stop list with something else", "<tabstop>BitBtn1</tabstop>", "<tabstop>BitBtn1</tabstop><stop/>", true,
+     "<stop> is not read here"},
+    // Widgets.
+    {"a top level of another class", "class=\"QWidget\" name=\"fVesk\"", "class=\"QDialog\" name=\"fVesk\"", true,
+     "no widget of the class \"QDialog\" is built here"},
+    {"a widget of a class it does not build", "  <widget class=\"TBitBtn\"",
+     "  <widget class=\"QSlider\" name=\"slider\"/>\n  <widget class=\"TBitBtn\"", true,
+     "no widget of the class \"QSlider\" is built here"},
+    {"a widget without a name", "  <widget class=\"TBitBtn\"", "  <widget class=\"QLabel\"/>\n  <widget class=\"TBitBtn\"",
+     true, "a widget without a name"},
+    {"a widget with a layout", "  <widget class=\"TBitBtn\"",
+     "  <layout class=\"QVBoxLayout\"/>\n  <widget class=\"TBitBtn\"", true, "<layout> is not read here"},
+    // Properties and their values.
+    {"a property without a name", "<property name=\"windowTitle\">", "<property>", true, "a property without a name"},
+    {"a property without a value", "<string>bkClose</string>", "", true, "the property \"kind\" has no value"},
+    {"a property with two values", "<string>VESK</string>", "<string>VESK</string><string>X</string>", true,
+     "the property \"windowTitle\" has two values"},
+    {"a text with an element in it", "<string>VESK</string>", "<string>VE<b/>SK</string>", true, ""},
+    {"a value of a kind it does not read", "<string>VESK</string>", "<color/>", true, "<color> is not read here"},
+    {"a number that is not whole", "<width>567</width>", "<width>5.67e2</width>", true,
+     "\"5.67e2\" is not a whole number"},
+    {"a truth value that is neither", "<italic>false</italic>", "<italic>no</italic>", true,
+     "\"no\" is neither true nor false"},
+    {"a rectangle with a depth", "<height>429</height>", "<height>429</height><depth/>", true, "<depth> is not read here"},
+    {"a point with a third part", "<y>187</y>\n   </point>", "<y>187</y><z/></point>", true, "<z> is not read here"},
+    {"a font with a part it does not read", "<family>Arial</family>", "<family>Arial</family><kerning>true</kerning>",
+     true, "<kerning> is not read here"},
+    // What the widgets take.
+    {"a top level placed by a point", "<property name=\"geometry\">",
+     "<property name=\"geometry\"><point/></property><property name=\"old\" stdset=\"0\">", true,
+     "the QWidget \"fVesk\" takes no property \"geometry\" of kind point"},
+    {"a property the class does not have", "<property name=\"windowTitle\">", "<property name=\"windowTitel\">", true,
+     "the QWidget \"fVesk\" takes no property \"windowTitel\" of kind string"},
+    {"a new property of an enumeration", "<property name=\"textFormat\">", "<property name=\"textForm\" stdset=\"0\">",
+     true, "the QLabel \"lthema\" takes no property \"textForm\" of kind enum"},
+    {"an enumeration value the property does not have", "<enum>Qt::PlainText</enum>", "<enum>Qt::Plain</enum>", true,
+     "the QLabel \"lthema\" takes no property \"textFormat\" of kind enum"},
+    {"a value the property cannot take", "<string>VESK</string>", "<rect/>", true,
+     "the QWidget \"fVesk\" takes no property \"windowTitle\" of kind rect"},
+};
+
 std::vector<TDrawing> ExampleDrawings()
 {
     struct TRow {
@@ -122,43 +214,10 @@ std::vector<TDrawing> ExampleDrawings()
 
 } // namespace
 
-class TestUvesk : public QObject {
+class TestUvesk : public vesk::test::TWindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfVesk> window_;
-
-    // A new main window, shown and active, as the program starts it. With
-    // `markedColours` its background and text colours are ones that no mix
-    // of white and text colour can give, so that pixels tell them apart.
-    TfVesk* ShowWindow(bool markedColours = false)
-    {
-        RequireDerivedFormResource = true;
-        window_ = std::make_unique<TfVesk>(kGerman);
-        if (markedColours) {
-            QPalette palette = window_->palette();
-            palette.setColor(QPalette::Window, kBackground);
-            palette.setColor(QPalette::ButtonText, kInk);
-            window_->setPalette(palette);
-        }
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qFatal("the main window did not become active");
-        return window_.get();
-    }
-
-    // What the screen shows of the window's client area now: the pixels
-    // last painted, not a fresh rendering.
-    QImage ScreenImage() const
-    {
-        QApplication::processEvents();
-        return window_->screen()
-            ->grabWindow(window_->winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-
     QWidget* Control(const char* name) const { return window_->findChild<QWidget*>(QLatin1String(name)); }
 
     void EnterExample()
@@ -215,12 +274,6 @@ private:
     }
 
 private slots:
-    void cleanup()
-    {
-        window_.reset();
-        RequireDerivedFormResource = false;
-    }
-
     // --- the window and its stored layout ---
 
     void windowProperties()
@@ -373,7 +426,7 @@ private slots:
 
     void missingLayout()
     {
-        RequireDerivedFormResource = true;
+        const TRequireFormResource required;
         try {
             TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
             QFAIL("the window was built without its layout");
@@ -387,34 +440,51 @@ private slots:
 
     void missingLayoutAllowed()
     {
-        RequireDerivedFormResource = false;
+        const TRequireFormResource required(false);
         TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
         QCOMPARE(window.e_gk, nullptr);
         QVERIFY(window.findChildren<QWidget*>().isEmpty());
     }
 
-    void brokenLayout_data()
+    void damagedLayout_data()
     {
-        QTest::addColumn<QString>("resource");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("a control missing") << ":/layouts/missing-control.ui"
-                                           << "Control e_zs not found in form resource TfVesk.";
-        QTest::newRow("a control of the wrong kind") << ":/layouts/wrong-kind.ui"
-                                                     << "Control b_berechnen not found in form resource TfVesk.";
-        QTest::newRow("not a layout") << ":/layouts/damaged.ui" << "Form resource TfVesk is damaged";
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kDamagedLayouts)); ++row)
+            QTest::newRow(kDamagedLayouts[row].name) << row;
     }
 
-    void brokenLayout()
+    // The real stored layout with one change is refused, and the error says
+    // why.
+    void damagedLayout()
     {
-        QFETCH(QString, resource);
-        QFETCH(QString, message);
-        RequireDerivedFormResource = true;
-        QVERIFY(QFile::exists(resource));
+        QFETCH(int, row);
+        const TDamagedLayout& damaged = kDamagedLayouts[row];
+        QFile real(QStringLiteral(":/TFVESK.ui"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray layout = real.readAll();
+        QByteArray changed = layout;
+        if (damaged.change)
+            changed = damaged.change(layout);
+        else if (const qsizetype at = layout.indexOf(damaged.from); at >= 0)
+            changed.replace(at, qsizetype(std::strlen(damaged.from)), damaged.to);
+        QVERIFY2(changed != layout, "the change finds nothing to change in the layout");
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("TFVESK.ui")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(changed) == changed.size());
+        file.close();
+
+        const TRequireFormResource required;
         try {
-            TfVesk window(kGerman, resource);
+            TfVesk window(kGerman, file.fileName());
             QFAIL("the window was built");
         } catch (const vesk::EResNotFound& error) {
-            QVERIFY2(QString::fromUtf8(error.what()).startsWith(message), error.what());
+            const QString message = QString::fromUtf8(error.what());
+            if (damaged.damaged) {
+                QVERIFY2(message.startsWith(QStringLiteral("Form resource TfVesk is damaged: ")), error.what());
+                QVERIFY2(message.endsWith(QString::fromUtf8(damaged.message)), error.what());
+            } else {
+                QCOMPARE(message, QString::fromUtf8(damaged.message));
+            }
         }
     }
 
@@ -818,7 +888,7 @@ private slots:
 
     void exampleIsPainted()
     {
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         EnterExample();
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
         const QImage image = ScreenImage();
@@ -851,7 +921,7 @@ private slots:
     void rowsSurviveRepaints()
     {
         QFETCH(TRepaint, how);
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         EnterExample();
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
 
@@ -910,7 +980,7 @@ private slots:
         QFETCH(QString, rate);
         QFETCH(QString, term);
         QFETCH(int, rowsKept);
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         EnterExample();
         window->b_berechnenClick(window->b_berechnen);
         QCOMPARE(window->Drawings().size(), std::size_t{72});
@@ -938,7 +1008,7 @@ private slots:
 
     void refreshClearsAtOnce()
     {
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         EnterExample();
         window->b_berechnenClick(window->b_berechnen);
         window->Refresh();
@@ -970,7 +1040,7 @@ private slots:
     void tableFollowsTheDesktopFont()
     {
         const QFont desktopFont = QApplication::font();
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         EnterExample();
         window->b_berechnenClick(window->b_berechnen);
         QFont larger = desktopFont;
@@ -1052,7 +1122,7 @@ private slots:
     // client area, their boxes where the layout puts them.
     void rowsAreClippedToTheClientArea()
     {
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         window->e_gk->setText("1000");
         window->e_zs->setText("50");
         window->e_lz->setText("20");
@@ -1093,7 +1163,7 @@ private slots:
             font.setPixelSize(pixelSize);
             QApplication::setFont(font);
         }
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         window->e_gk->setText(principal);
         window->e_zs->setText(rate);
         window->e_lz->setText(term);
@@ -1159,7 +1229,7 @@ private slots:
     void tableFollowsTheDesktopFontWithRoom()
     {
         const QFont desktopFont = QApplication::font();
-        TfVesk* window = ShowWindow(true);
+        TfVesk* window = ShowWindow(MarkedColours());
         window->e_gk->setText("100000");
         window->e_zs->setText("5");
         window->e_lz->setText("5");
@@ -1188,12 +1258,8 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    vesk::PutFloatingPointRulesInForce();
-    TApplication app(argc, argv, kGerman);
     TestUvesk test;
-    return QTest::qExec(&test, argc, argv);
+    return vesk::test::RunTests(argc, argv, test);
 }
 
 #include "test_uvesk.moc"
