@@ -388,6 +388,12 @@ void TfVesk::SaveTableAsPdf()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+#ifdef Q_OS_WIN
+    // Qt's own dialog, not the Windows one: under Wine 8 the thread that
+    // runs Qt's native Windows save dialog faults once the dialog has closed,
+    // and the program ends with it (seen on Qt 6.4.2).
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+#endif
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     SaveTablePdf(dialog.selectedFiles().front());

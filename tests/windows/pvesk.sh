@@ -192,7 +192,11 @@ case "$E2E_CASE" in
     grep -qx "Pages: 1" <<<"$meta" || fail "20 rows take more than one page: $meta"
     out="$(pdfcheck apart "$E2E_TMP/Kapitalanlage.pdf" 1)" || fail "$out"
     e2e_log "$out"
+    # The 255 rows in a fresh start, its focus in the principal's field.
     e2e_activate "$WIN"
+    e2e_close_request VESK || fail "could not ask the window to close"
+    e2e_expect_exit 0 20
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8
     save_pdf de_DE.UTF-8 "$E2E_TMP/Kapitalanlage-255.pdf" 1000 4 255
     out="$(pdfcheck pages "$E2E_TMP/Kapitalanlage-255.pdf" 255)" || fail "$out"
     e2e_log "$out"
