@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "bench/sweep/bignat.h"
 #include "bench/sweep/exactformat.h"
@@ -295,34 +296,33 @@ int SelfCheckStep()
     expect("0 / -100 after it", showYear(ExactYearStep(0.0f, -100.0f, 100.0f)), "-0 0 0");
     expect("-100 / 5", showYear(ExactYearStep(-100.0f, 5.0f, -100.0f)), "-5 -105 21");
 
-    // Principal 3e38, rate 1: twelve years, then the sum overflows.
-    {
-        float capital = 3e38f;
+    // Years drawn from a principal at a rate until the first failing year,
+    // and that year's error.
+    const auto yearsUntilError = [](float principal, float rate, int limit) {
+        float capital = principal;
         int years = 0;
-        while (years < 20) {
-            const ExactYear next = ExactYearStep(capital, 1.0f, 3e38f);
+        StepError error = StepError::None;
+        while (years < limit) {
+            const ExactYear next = ExactYearStep(capital, rate, principal);
             if (next.error != StepError::None) {
-                expect("3e38 / 1, the failing year's error", StepErrorName(next.error), "EOverflow");
+                error = next.error;
                 break;
             }
             capital = next.capital;
             ++years;
         }
+        return std::pair{years, error};
+    };
+    // Principal 3e38, rate 1: twelve years, then the sum overflows.
+    {
+        const auto [years, error] = yearsUntilError(3e38f, 1.0f, 20);
+        expect("3e38 / 1, the failing year's error", StepErrorName(error), "EOverflow");
         expect("3e38 / 1, years drawn", std::to_string(years), "12");
     }
     // Principal 1, rate 100: 58 years, then the bar leaves the 64-bit range.
     {
-        float capital = 1.0f;
-        int years = 0;
-        while (years < 60) {
-            const ExactYear next = ExactYearStep(capital, 100.0f, 1.0f);
-            if (next.error != StepError::None) {
-                expect("1 / 100, the failing year's error", StepErrorName(next.error), "EInvalidOp");
-                break;
-            }
-            capital = next.capital;
-            ++years;
-        }
+        const auto [years, error] = yearsUntilError(1.0f, 100.0f, 60);
+        expect("1 / 100, the failing year's error", StepErrorName(error), "EInvalidOp");
         expect("1 / 100, years drawn", std::to_string(years), "58");
     }
     return failures;
