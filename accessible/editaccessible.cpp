@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPointF>
 #include <QLineEdit>
@@ -13,103 +14,166 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
-
-struct TEditAccessible::TTextGeometry {
-    // The field's text as it was laid out; it shares the field's own copy,
-    // so that the same data tells that the text has not changed.
-    QString text;
-    QFont font;
-    // The x of every offset from 0 to the length on the line, rounded as
-    // the field rounds its caret. Empty where the text could not be cut
-    // into pieces (see LineCuts): then `line` is the whole text on one line,
-    // asked offset by offset.
-    std::vector<int> x;
-    std::unique_ptr<QTextLayout> line;
-    // The advance of each character asked for so far.
-    mutable QHash<char16_t, int> advances;
-
-    int X(int offset) const
-    {
-        return line ? qRound(line->lineAt(0).cursorToX(offset)) : x[static_cast<std::size_t>(offset)];
-    }
-
-    int Advance(const QFontMetrics& metrics, QChar ch) const
-    {
-        auto found = advances.constFind(ch.unicode());
-        if (found == advances.constEnd())
-            found = advances.insert(ch.unicode(), metrics.horizontalAdvance(QString(ch)));
-        return *found;
-    }
-};
 
 namespace {
 
 // The field draws its text on one line, and QTextLine::cursorToX adds up
 // every glyph left of the offset it is asked about: offset by offset, a long
-// line costs quadratic time. The text is therefore laid out as one layout
-// of many short lines, each placed where its text begins on the one line
-// (a tab's width depends on that place). Where a line ends only after a
-// left-to-right character of the paragraph's lowest level, nothing
-// right-to-left reaches across the cut, and every offset has the x it has
-// on the one line. Shaping is the same: it is done for the whole text,
-// before the lines are cut.
-constexpr int kLineColumns = 256;
+// line costs quadratic time. The text is therefore laid out as one layout of
+// many short lines, and each line's offsets are read from a layout of the
+// line's text alone (see TLines).
+//
+// A line may end only where no run of the other direction reaches across
+// the end, so that the line's characters stand side by side on the one line
+// as they stand on their own line: right after a strong character of the
+// paragraph's own direction (left to right in a paragraph that runs left to
+// right, right to left in one that runs right to left) that lies outside
+// every explicit embedding, override and isolate, or after the marks and
+// spaces that follow one (QTextLayout ends a line after its spaces). Such a
+// character has the paragraph's own level, so the bidirectional reordering
+// of the one line never takes characters across it. The lines then follow one another on
+// the one line from the left in a paragraph that runs left to right, from
+// the right in one that runs right to left. Shaping is the same: it is done
+// for the whole text, before the lines are cut.
+constexpr int kLineColumns = 64;
 // The x at which QTextLayout ends every line, as it ends the field's one
 // line (QFIXED_MAX in Qt's qfixed_p.h, in pixels): every offset further
 // right has this x.
 constexpr qreal kLineEndX = std::numeric_limits<int>::max() / 256;
+// The depth of explicit embeddings up to which a line may still end: far
+// below the depth of 125 levels at which the bidirectional algorithm stops
+// counting them (QBidiAlgorithm, MaxDepth, in Qt's qtextengine.cpp), so
+// that no embedding is ever dropped.
+constexpr std::size_t kCutDepth = 60;
 
-// Which cuts of the text leave every x as on one line.
+// Which ends of lines leave every x as on one line.
 enum class TCuts {
-    None,              // a right-to-left paragraph, or explicit embeddings
-    AfterLeftToRight,  // only right after a strong left-to-right character
-    Anywhere,          // no right-to-left character at all
+    None,         // tabs in a text that holds anything right to left
+    AfterStrong,  // only where `at` allows it
+    Anywhere,     // a paragraph that runs left to right, nothing right to left
 };
 
-TCuts LineCuts(const QString& text)
+struct TCutPlan {
+    bool rightToLeft = false;  // the paragraph runs right to left
+    TCuts cuts = TCuts::Anywhere;
+    // For TCuts::AfterStrong: whether a line may end at an offset.
+    std::vector<bool> at;
+
+    bool Allows(qsizetype end, qsizetype length) const
+    {
+        return end >= length || (end > 0 && (cuts == TCuts::Anywhere || at[static_cast<std::size_t>(end)]));
+    }
+};
+
+// Whether a line may end before `ch`: not inside a character of two code
+// units, nor before a mark or a joiner that belongs to the character
+// before.
+bool StartsCharacter(QChar ch)
 {
-    bool strongSeen = false;
-    bool rightToLeft = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    switch (ch.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        return !ch.isLowSurrogate() && ch != u'\u200D';
+    }
+}
+
+// The paragraph's direction as the field's layout finds it (the first
+// strong character outside isolates, QString::isRightToLeft), and where
+// its lines may end. The explicit embeddings, overrides and isolates are
+// followed as the bidirectional algorithm follows them: an embedding or
+// override ends at its PDF, an isolate at its PDI together with every
+// embedding opened inside it, and a PDF or PDI without one open does
+// nothing.
+TCutPlan PlanCuts(const QString& text)
+{
+    TCutPlan plan;
+    plan.rightToLeft = text.isRightToLeft();
+    const qsizetype length = text.size();
+    plan.at.assign(static_cast<std::size_t>(length) + 1, false);
+    std::vector<bool> isolates;  // the open embeddings: true for an isolate
+    qsizetype openIsolates = 0;
+    bool tooDeep = false;  // no end of a line from here on
+    bool afterOwn = false;  // the character before has the paragraph's level
+    bool otherDirection = plan.rightToLeft;
+    bool tab = false;
+    for (qsizetype i = 0; i < length; ++i) {
         char32_t code = text.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (QChar::isHighSurrogate(code) && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
             code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
+        // A strong character of the paragraph's direction, or a mark that
+        // takes its direction from one, or a space after them: each has the
+        // paragraph's own level.
+        bool own = false;
         switch (QChar::direction(code)) {
+        case QChar::DirNSM:
+        case QChar::DirWS:
+            own = afterOwn;
+            break;
         case QChar::DirL:
-            strongSeen = true;
+            own = !plan.rightToLeft;
             break;
         case QChar::DirR:
         case QChar::DirAL:
-            if (!strongSeen)
-                return TCuts::None;  // the paragraph runs right to left
-            strongSeen = true;
-            rightToLeft = true;
+            own = plan.rightToLeft;
+            otherDirection = true;
             break;
         case QChar::DirAN:
-            rightToLeft = true;
+            otherDirection = true;
             break;
         case QChar::DirLRE:
         case QChar::DirRLE:
         case QChar::DirLRO:
         case QChar::DirRLO:
-        case QChar::DirPDF:
+            otherDirection = true;
+            isolates.push_back(false);
+            break;
         case QChar::DirLRI:
         case QChar::DirRLI:
         case QChar::DirFSI:
+            otherDirection = true;
+            isolates.push_back(true);
+            ++openIsolates;
+            break;
+        case QChar::DirPDF:
+            if (!isolates.empty() && !isolates.back())
+                isolates.pop_back();
+            break;
         case QChar::DirPDI:
-            return TCuts::None;
+            if (openIsolates > 0) {
+                while (!isolates.back())
+                    isolates.pop_back();
+                isolates.pop_back();
+                --openIsolates;
+            }
+            break;
         default:
+            tab = tab || code == u'\t';
             break;
         }
+        tooDeep = tooDeep || isolates.size() >= kCutDepth;
+        afterOwn = own && isolates.empty() && !tooDeep;
+        if (afterOwn && (i + 1 >= length || StartsCharacter(text.at(i + 1))))
+            plan.at[static_cast<std::size_t>(i) + 1] = true;
     }
-    // A tab ends a right-to-left run: the runs on either side of it would
-    // need the tab's place on the one line.
-    if (rightToLeft && text.contains(u'\t'))
-        return TCuts::None;
-    return rightToLeft ? TCuts::AfterLeftToRight : TCuts::Anywhere;
+    if (!otherDirection) {
+        plan.at.clear();
+        plan.cuts = TCuts::Anywhere;
+    } else if (tab) {
+        // A tab ends a run of the other direction, and its width on the
+        // one line depends on where it stands there.
+        plan.at.clear();
+        plan.cuts = TCuts::None;
+    } else {
+        plan.cuts = TCuts::AfterStrong;
+    }
+    return plan;
 }
 
 // The text as the field lays it out: control characters, line and
@@ -164,80 +228,329 @@ private:
     qint64 distance_ = 64 * 80;
 };
 
-// The x of every offset of `text` from 0 to its length, as on the field's
-// one line; empty when the text cannot be cut (TCuts::None) or the layout
-// does not go as planned.
-std::vector<int> LineXs(const QString& text, const QFont& font, TCuts cuts)
+// The advance of each character asked for so far, alone in the font: the
+// width of its rectangle.
+class TAdvances {
+public:
+    explicit TAdvances(const QFont& font) : metrics_(font) {}
+
+    int Of(QChar ch) const
+    {
+        auto found = advances_.constFind(ch.unicode());
+        if (found == advances_.constEnd())
+            found = advances_.insert(ch.unicode(), metrics_.horizontalAdvance(QString(ch)));
+        return *found;
+    }
+
+private:
+    QFontMetrics metrics_;
+    mutable QHash<char16_t, int> advances_;
+};
+
+// Where `line` draws the character `ch` at `offset`: the x of its leading
+// edge, the cursor's x before it, which is its right edge where it runs
+// right to left. At the start of a run of the other direction than the
+// paragraph's, Qt's cursorToX answers both edges with the end of the run
+// before it (QTextLine::cursorToX takes the neighbouring item there); there
+// the glyph's own place is its left edge.
+struct TEdge {
+    qreal x;
+    bool right;  // the character's right edge
+};
+
+TEdge CharacterEdge(const QTextLine& line, int offset, QChar ch)
 {
-    const int length = static_cast<int>(text.size());
-    if (cuts == TCuts::None)
-        return {};
-    const auto cutAfter = [&](int end) {
-        return end >= length || (end > 0 && cuts == TCuts::Anywhere) ||
-               (end > 0 && !text[end - 1].isSurrogate() && text[end - 1].direction() == QChar::DirL);
+    const qreal lead = line.cursorToX(offset, QTextLine::Leading);
+    const qreal trail = line.cursorToX(offset, QTextLine::Trailing);
+    if (lead != trail || !StartsCharacter(ch))
+        return {lead, trail < lead};
+    const QList<QGlyphRun> runs = line.glyphRuns(offset, 1);
+    if (runs.isEmpty() || runs.first().positions().isEmpty())
+        return {lead, false};
+    return {runs.first().positions().first().x(), false};
+}
+
+// The x of every offset of the field's text on its one line, from one
+// layout of the text in many short lines. Where the lines stand on the one
+// line is known once they are laid out; the x of a line's offsets is read
+// when a call first needs one of them, from a layout of the line's text
+// alone (cursorToX on a line of the one layout also adds up every glyph of
+// its first item before the line, up to 4,096 of them in a long word).
+class TLines {
+public:
+    // Null where the text cannot be cut (TCuts::None) or the layout does
+    // not go as planned.
+    static std::unique_ptr<TLines> Make(const QString& text, const QFont& font)
+    {
+        TCutPlan plan = PlanCuts(text);
+        if (plan.cuts == TCuts::None)
+            return nullptr;
+        std::unique_ptr<TLines> lines(new TLines(text, font, std::move(plan)));
+        if (!lines->Lay())
+            return nullptr;
+        return lines;
+    }
+
+    // The cursor's x before `offset`.
+    int X(int offset) const
+    {
+        const int x = x_[static_cast<std::size_t>(offset)];
+        if (x != kUnknown)
+            return x;
+        Read(PieceOf(offset));
+        return x_[static_cast<std::size_t>(offset)];
+    }
+
+    // The x of the left edge of the character at `offset`, `advance` wide.
+    int Left(int offset) const
+    {
+        if (left_.empty())
+            return X(offset);  // nothing runs right to left
+        const int left = left_[static_cast<std::size_t>(offset)];
+        if (left != kUnknown)
+            return left;
+        Read(PieceOf(offset));
+        return left_[static_cast<std::size_t>(offset)];
+    }
+
+private:
+    static constexpr int kUnknown = std::numeric_limits<int>::min();
+
+    // One line of the layout: its offsets, and the x on the one line of
+    // the left edge of its text.
+    struct TPiece {
+        int start;
+        int end;
+        qreal origin;
     };
-    const TTabStops tabs(font);
-    QTextLayout layout(text, font);
-    // Only a paragraph that runs left to right is cut into lines.
-    layout.setTextOption(FieldTextOption(QTextOption::WrapAnywhere, Qt::LeftToRight));
-    layout.setCacheEnabled(true);
-    std::vector<int> x(static_cast<std::size_t>(length) + 1);
-    qreal before = 0;  // where the next line begins
-    layout.beginLayout();
-    for (int start = 0;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid() || line.textStart() != start)
-            return {};
-        line.setPosition(QPointF(before, 0));
-        int columns = kLineColumns;
-        line.setNumColumns(columns, kLineEndX - before);
-        while (!cutAfter(line.textStart() + line.textLength()) && columns < length) {
-            columns = columns > length / 2 ? length : columns * 2;
-            line.setNumColumns(columns, kLineEndX - before);
+
+    TLines(const QString& text, const QFont& font, TCutPlan plan)
+        : text_(text), font_(font), plan_(std::move(plan)), tabs_(font), layout_(text, font),
+          x_(static_cast<std::size_t>(text.size()) + 1, kUnknown)
+    {
+        if (plan_.cuts != TCuts::Anywhere)
+            left_.assign(static_cast<std::size_t>(text.size()), kUnknown);
+        layout_.setTextOption(FieldTextOption(QTextOption::WrapAnywhere,
+                                              plan_.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
+        layout_.setCacheEnabled(true);
+    }
+
+    int Length() const { return static_cast<int>(text_.size()); }
+
+    std::size_t PieceOf(int offset) const
+    {
+        const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                            [](int at, const TPiece& piece) { return at < piece.start; });
+        return static_cast<std::size_t>(after - pieces_.begin()) - 1;
+    }
+
+    // Cuts the text into lines and places them on the one line.
+    bool Lay()
+    {
+        const int length = Length();
+        const bool leftToRight = !plan_.rightToLeft;
+        std::vector<qreal> widths;  // of each line, right to left
+        qreal before = 0;            // left to right: where the next line begins
+        layout_.beginLayout();
+        for (int start = 0;;) {
+            QTextLine line = layout_.createLine();
+            if (!line.isValid() || line.textStart() != start)
+                return false;
+            int columns = kLineColumns;
+            // Left to right, the line stands where its text begins on the
+            // one line (a tab's width depends on that place) and ends where
+            // the one line ends.
+            const auto layOut = [&] {
+                if (leftToRight) {
+                    line.setPosition(QPointF(before, 0));
+                    line.setNumColumns(columns, kLineEndX - before);
+                } else {
+                    line.setNumColumns(columns);
+                }
+                return line.textStart() + line.textLength();
+            };
+            int end = layOut();
+            if (!plan_.Allows(end, length)) {
+                // Back to the last place before where the line may end.
+                int previous = end - 1;
+                while (previous > start && !plan_.Allows(previous, length))
+                    --previous;
+                if (previous > start) {
+                    columns = std::max(columns - (end - previous), 1);
+                    end = layOut();
+                }
+            }
+            while (!plan_.Allows(end, length) && columns < length) {
+                // On to the next place where the line may end.
+                int next = end + 1;
+                while (!plan_.Allows(next, length))
+                    ++next;
+                columns = static_cast<int>(std::min<qint64>(qint64{columns} + (next - end), length));
+                end = layOut();
+            }
+            if (end <= start)
+                return false;
+            pieces_.push_back({start, end, before});
+            if (leftToRight) {
+                const std::size_t piece = pieces_.size() - 1;
+                // A line with a tab is read at once: its tabs' widths on the
+                // one line move the lines after it.
+                const bool hasTab = QStringView(text_).mid(start, end - start).contains(u'\t');
+                const qreal tabsWider = hasTab ? Read(piece) : 0;
+                before = std::min(line.cursorToX(end) + tabsWider, kLineEndX);
+                if (end < length && before >= kLineEndX) {
+                    // The rest of the text lies past the end of the field's line.
+                    pieces_.push_back({end, length, kLineEndX});
+                    std::fill(x_.begin() + end, x_.end(), qRound(kLineEndX));
+                    if (!left_.empty())
+                        std::fill(left_.begin() + end, left_.end(), qRound(kLineEndX));
+                    break;
+                }
+            } else if (start > 0) {
+                // The width of a later line, its trailing spaces included, is
+                // the x of its first offset: there Qt's cursorToX takes either
+                // the character, which has the paragraph's level and stands
+                // at the line's right edge, or the run before the line,
+                // after every run of the line.
+                widths.push_back(line.cursorToX(start));
+            } else {
+                widths.push_back(0);  // the first line's width moves no line
+            }
+            if (end >= length)
+                break;
+            start = end;
         }
-        const int end = line.textStart() + line.textLength();
-        if (end <= start && start < length)
-            return {};
-        // Each offset's x on its line, from a layout of the line's text
-        // alone where it is as wide as the line: cursorToX on a line of the
-        // one layout also adds up every glyph of its first item before the
-        // line, up to 4,096 of them in a long word.
-        const QString piece = text.mid(start, end - start);
-        QTextLayout alone(piece, font);
-        alone.setTextOption(FieldTextOption(QTextOption::WordWrap, Qt::LeftToRight));
+        layout_.endLayout();
+        if (leftToRight) {
+            if (x_.back() == kUnknown)
+                x_.back() = qRound(before);
+            return true;
+        }
+        // Right to left, each line stands left of the one before it.
+        qreal right = 0;
+        for (std::size_t piece = pieces_.size(); piece-- > 0;) {
+            pieces_[piece].origin = right;
+            right += widths[piece];
+        }
+        const QTextLine last = layout_.lineAt(layout_.lineCount() - 1);
+        x_.back() = qRound(std::min(pieces_.back().origin + last.cursorToX(length), kLineEndX));
+        return true;
+    }
+
+    // Reads the x of every offset of a line; left to right, how much wider
+    // the line's tabs are on the one line than on their own line.
+    qreal Read(std::size_t piece) const
+    {
+        const int start = pieces_[piece].start;
+        const int end = pieces_[piece].end;
+        const qreal origin = pieces_[piece].origin;
+        if (origin >= kLineEndX) {
+            std::fill(x_.begin() + start, x_.begin() + end, qRound(kLineEndX));
+            if (!left_.empty())
+                std::fill(left_.begin() + start, left_.begin() + end, qRound(kLineEndX));
+            return 0;
+        }
+        const QTextLine line = layout_.lineAt(static_cast<int>(piece));
+        QTextLayout alone(text_.mid(start, end - start), font_);
+        alone.setTextOption(FieldTextOption(QTextOption::WordWrap,
+                                            plan_.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
         alone.setCacheEnabled(true);
         alone.beginLayout();
         const QTextLine aloneLine = alone.createLine();
         alone.endLayout();
-        const bool asWide = aloneLine.cursorToX(end - start) == line.cursorToX(end) - before;
+        if (plan_.rightToLeft) {
+            // The line's own x run from 0 at its left edge. At its first
+            // offset Qt's cursorToX may take the run before the line, whose
+            // end lies at the line's right edge.
+            const bool asWide = aloneLine.naturalTextWidth() == line.naturalTextWidth();
+            for (int offset = start; offset < end; ++offset) {
+                const qreal onLine = offset == start && start > 0 ? line.cursorToX(offset)
+                                     : asWide                     ? aloneLine.cursorToX(offset - start)
+                                                                  : line.cursorToX(offset);
+                x_[static_cast<std::size_t>(offset)] = qRound(std::min(origin + onLine, kLineEndX));
+                const TEdge edge = asWide ? CharacterEdge(aloneLine, offset - start, text_[offset])
+                                          : CharacterEdge(line, offset, text_[offset]);
+                left_[static_cast<std::size_t>(offset)] = LeftOf(offset, origin + edge.x, edge.right);
+            }
+            return 0;
+        }
+        const bool asWide = aloneLine.cursorToX(end - start) == line.cursorToX(end) - origin;
         qreal tabsWider = 0;  // how much wider this line's tabs so far are on the one line
         for (int offset = start; offset < end; ++offset) {
             // The first offset of a later line is the end of the one before:
             // cursorToX there would look at the line before.
-            const qreal onLine = offset == start && start > 0 ? before
-                                 : asWide ? before + aloneLine.cursorToX(offset - start)
+            const qreal onLine = offset == start && start > 0 ? origin
+                                 : asWide ? origin + aloneLine.cursorToX(offset - start)
                                           : line.cursorToX(offset);
-            x[static_cast<std::size_t>(offset)] = qRound(std::min(onLine + tabsWider, kLineEndX));
-            if (text[offset] == u'\t') {
+            x_[static_cast<std::size_t>(offset)] = qRound(std::min(onLine + tabsWider, kLineEndX));
+            if (!left_.empty()) {
+                // No tab here: the text holds something right to left.
+                const TEdge edge = asWide ? CharacterEdge(aloneLine, offset - start, text_[offset])
+                                          : CharacterEdge(line, offset, text_[offset]);
+                left_[static_cast<std::size_t>(offset)] = LeftOf(offset, (asWide ? origin : 0) + edge.x, edge.right);
+            }
+            if (text_[offset] == u'\t') {
                 // Qt gives a tab its width from its place on its own line.
-                tabsWider += tabs.Width(onLine + tabsWider) - tabs.Width(onLine - before);
+                tabsWider += tabs_.Width(onLine + tabsWider) - tabs_.Width(onLine - origin);
             }
         }
-        before = std::min(line.cursorToX(end) + tabsWider, kLineEndX);
-        if (end >= length)
-            break;
-        if (before >= kLineEndX) {
-            // The rest of the text lies past the end of the field's line.
-            std::fill(x.begin() + end, x.end(), qRound(kLineEndX));
-            layout.endLayout();
-            return x;
-        }
-        start = end;
+        return tabsWider;
     }
-    layout.endLayout();
-    x.back() = qRound(before);
-    return x;
-}
+
+    // The left edge of the character at `offset` from an edge on the one
+    // line: a right edge less the character's advance.
+    int LeftOf(int offset, qreal x, bool right) const
+    {
+        const int rounded = qRound(std::min(x, kLineEndX));
+        return right ? rounded - advances_.Of(text_[offset]) : rounded;
+    }
+
+    QString text_;
+    QFont font_;
+    TAdvances advances_{font_};
+    TCutPlan plan_;
+    TTabStops tabs_;
+    QTextLayout layout_;
+    std::vector<TPiece> pieces_;
+    mutable std::vector<int> x_;
+    // Where something runs right to left: the left edge of each character.
+    mutable std::vector<int> left_;
+};
+
+} // namespace
+
+struct TEditAccessible::TTextGeometry {
+    TTextGeometry(const QString& text, const QFont& font) : text(text), font(font), advances(font) {}
+
+    // The field's text as it was laid out; it shares the field's own copy,
+    // so that the same data tells that the text has not changed.
+    QString text;
+    QFont font;
+    // The text in many short lines; null where it could not be cut into
+    // them (see TCuts): then `line` is the whole text on one line, asked
+    // offset by offset.
+    std::unique_ptr<TLines> lines;
+    std::unique_ptr<QTextLayout> line;
+    TAdvances advances;
+
+    // The cursor's x before `offset` on the field's line.
+    int X(int offset) const
+    {
+        return line ? qRound(line->lineAt(0).cursorToX(offset)) : lines->X(offset);
+    }
+
+    // The x of the left edge of the character at `offset`.
+    int Left(int offset) const
+    {
+        if (!line)
+            return lines->Left(offset);
+        const TEdge edge = CharacterEdge(line->lineAt(0), offset, text[offset]);
+        const int rounded = qRound(edge.x);
+        return edge.right ? rounded - advances.Of(text[offset]) : rounded;
+    }
+};
+
+namespace {
 
 constexpr QTextBoundaryFinder::BoundaryReasons kItemEdge =
     QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
@@ -306,12 +619,10 @@ const TEditAccessible::TTextGeometry& TEditAccessible::geometry() const
         return *geometry_;
     // The old geometry goes first, so that two long texts are never held.
     geometry_.reset();
-    auto geometry = std::make_shared<TTextGeometry>();
-    geometry->text = text;
-    geometry->font = font;
+    auto geometry = std::make_shared<TTextGeometry>(text, font);
     const QString shown = ShownText(text);
-    geometry->x = LineXs(shown, font, LineCuts(shown));
-    if (geometry->x.empty()) {
+    geometry->lines = TLines::Make(shown, font);
+    if (!geometry->lines) {
         geometry->line = std::make_unique<QTextLayout>(shown, font);
         geometry->line->setTextOption(FieldTextOption(QTextOption::WordWrap));
         geometry->line->setCacheEnabled(true);
@@ -338,8 +649,8 @@ TEditAccessible::TPlacement TEditAccessible::placement(const TTextGeometry& geom
 
 QRect TEditAccessible::characterRect(const TTextGeometry& geometry, const TPlacement& placement, int offset) const
 {
-    return {placement.originX + geometry.X(offset), placement.top,
-            geometry.Advance(placement.metrics, geometry.text[offset]), placement.height};
+    return {placement.originX + geometry.Left(offset), placement.top,
+            geometry.advances.Of(geometry.text[offset]), placement.height};
 }
 
 int TEditAccessible::clampedOffset(int offset) const { return std::clamp(offset, 0, characterCount()); }

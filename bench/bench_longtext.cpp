@@ -1,14 +1,18 @@
 // What a screen reader asks about a field's text, at 10, 30,000 and
-// 1,000,000 characters ("1" and then zeros, as a paste fills a field). Each
-// call is made the way Qt's AT-SPI bridge makes it on the field's accessible
-// interface; the peer of each call is the same call on the field of 10
-// characters. Offscreen: QT_QPA_PLATFORM=offscreen.
+// 1,000,000 characters, in two texts: "1" and then zeros, as a paste fills a
+// field (the second argument 0), and Hebrew words and numbers, a paragraph
+// that runs right to left (1). Each call is made the way Qt's AT-SPI bridge
+// makes it on the field's accessible interface; the peer of each call is the
+// same call on the field of 10 characters of the same text. Offscreen:
+// QT_QPA_PLATFORM=offscreen.
 //
 //   BM_CharacterExtents   GetCharacterExtents at the middle, after a first
 //                         call at the start
 //   BM_FirstExtents       the same, the first call after the text was set
 //                         anew (the setting not timed): where the text is
 //                         laid out for a screen reader
+//   BM_FirstRange         GetRangeExtents over the whole text, the first call
+//                         after the text was set anew
 //   BM_RangeExtents       GetRangeExtents over the whole text, as the
 //                         program's bus filter answers it
 //   BM_RangeExtentsHalf   the same over the second half
@@ -50,13 +54,22 @@
 
 namespace {
 
-QString LongText(int length) { return QStringLiteral("1") + QString(length - 1, u'0'); }
+enum TKind { kDigits = 0, kRightToLeft = 1 };
+
+QString LongText(int length, int kind = kDigits)
+{
+    if (kind == kDigits)
+        return QStringLiteral("1") + QString(length - 1, u'0');
+    // "The interest 1000 for the year 2 " in Hebrew, over and over.
+    const QString words = QStringLiteral("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 1000 \u05DC\u05E9\u05E0\u05D4 2 ");
+    return words.repeated(length / words.size() + 1).left(length);
+}
 
 // A window with one field of the program, the text in it and the caret at
 // its start, as after a paste and Home.
 class TField {
 public:
-    explicit TField(int length)
+    TField(int length, int kind) : kind_(kind)
     {
         auto* layout = new QVBoxLayout(&window_);
         edit_ = new TEdit(&window_);
@@ -64,11 +77,13 @@ public:
         window_.resize(200, 40);
         window_.show();
         QApplication::processEvents();
-        edit_->setText(LongText(length));
+        edit_->setText(LongText(length, kind));
         edit_->setCursorPosition(0);
         QApplication::processEvents();
         accessible_ = QAccessible::queryAccessibleInterface(edit_);
     }
+
+    int kind() const { return kind_; }
 
     TEdit* edit() const { return edit_; }
     QAccessibleInterface* accessible() const { return accessible_; }
@@ -76,20 +91,22 @@ public:
     int length() const { return text()->characterCount(); }
 
 private:
+    int kind_;
     QWidget window_;
     TEdit* edit_ = nullptr;
     QAccessibleInterface* accessible_ = nullptr;
 };
 
-// One field per length, made once: setting a long text is what the editing
-// benchmarks measure, not the others.
-std::map<int, std::unique_ptr<TField>> fields;
+// One field per length and text, made once: setting a long text is what the
+// editing benchmarks measure, not the others.
+std::map<std::pair<int, int>, std::unique_ptr<TField>> fields;
 
-TField& Field(int length)
+TField& Field(const benchmark::State& state)
 {
-    auto& field = fields[length];
+    const auto key = std::pair{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    auto& field = fields[key];
     if (!field)
-        field = std::make_unique<TField>(length);
+        field = std::make_unique<TField>(key.first, key.second);
     return *field;
 }
 
@@ -118,7 +135,7 @@ QRect BridgeWalk(QAccessibleTextInterface* text, int start, int count)
 
 void BM_CharacterExtents(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     field.text()->characterRect(0);  // the text laid out, where that is kept
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
@@ -126,8 +143,9 @@ void BM_CharacterExtents(benchmark::State& state)
 
 void BM_FirstExtents(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
-    const QString texts[] = {LongText(field.length()), QStringLiteral("2") + LongText(field.length()).mid(1)};
+    TField& field = Field(state);
+    const QString text = LongText(field.length(), field.kind());
+    const QString texts[] = {text, QStringLiteral("2") + text.mid(1)};
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,23 +156,38 @@ void BM_FirstExtents(benchmark::State& state)
     }
 }
 
+void BM_FirstRange(benchmark::State& state)
+{
+    TField& field = Field(state);
+    const QString text = LongText(field.length(), field.kind());
+    const QString texts[] = {text, QStringLiteral("2") + text.mid(1)};
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.edit()->setText(texts[turn ^= 1]);
+        field.edit()->setCursorPosition(0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RangeExtents(field.accessible(), 0, field.length()));
+    }
+}
+
 void BM_RangeExtents(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), 0, field.length()));
 }
 
 void BM_RangeExtentsHalf(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), field.length() / 2, field.length()));
 }
 
 void BM_RangeExtents100(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     const int start = std::max(field.length() / 2 - 50, 0);
     const int count = std::min(100, field.length());
     for (auto _ : state)
@@ -163,7 +196,7 @@ void BM_RangeExtents100(benchmark::State& state)
 
 void BM_OffsetAtPoint(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     const QPoint centre = field.edit()->mapToGlobal(field.edit()->rect().center());
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->offsetAtPoint(centre));
@@ -171,8 +204,8 @@ void BM_OffsetAtPoint(benchmark::State& state)
 
 void BM_TextAtOffset(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
-    const auto boundary = static_cast<QAccessible::TextBoundaryType>(state.range(1));
+    TField& field = Field(state);
+    const auto boundary = static_cast<QAccessible::TextBoundaryType>(state.range(2));
     int start = 0;
     int end = 0;
     for (auto _ : state)
@@ -181,7 +214,7 @@ void BM_TextAtOffset(benchmark::State& state)
 
 void BM_TextBeforeOffset(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     int start = 0;
     int end = 0;
     for (auto _ : state) {
@@ -192,14 +225,14 @@ void BM_TextBeforeOffset(benchmark::State& state)
 
 void BM_Text(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->text(0, field.length()));
 }
 
 void BM_Caret(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     for (auto _ : state) {
         field.text()->setCursorPosition(field.length() / 2);
         benchmark::DoNotOptimize(field.text()->cursorPosition());
@@ -209,7 +242,7 @@ void BM_Caret(benchmark::State& state)
 
 void BM_Selection(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     int start = 0;
     int end = 0;
     for (auto _ : state) {
@@ -222,7 +255,7 @@ void BM_Selection(benchmark::State& state)
 
 void BM_Attributes(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     int start = 0;
     int end = 0;
     for (auto _ : state)
@@ -231,7 +264,7 @@ void BM_Attributes(benchmark::State& state)
 
 void BM_InsertText(benchmark::State& state)
 {
-    TField& field = Field(static_cast<int>(state.range(0)));
+    TField& field = Field(state);
     QAccessibleEditableTextInterface* editable = field.accessible()->editableTextInterface();
     const int middle = field.length() / 2;
     for (auto _ : state) {
@@ -251,7 +284,7 @@ void BM_BareSetText(benchmark::State& state)
     window.resize(200, 40);
     window.show();
     QApplication::processEvents();
-    const QString text = LongText(static_cast<int>(state.range(0)));
+    const QString text = LongText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QString changed = text;
     changed.insert(changed.size() / 2, u'5');
     for (auto _ : state) {
@@ -260,22 +293,31 @@ void BM_BareSetText(benchmark::State& state)
     }
 }
 
+// Each length of each text, a text's lengths one after the other.
 void Lengths(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(10)->Arg(30'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    for (const int kind : {kDigits, kRightToLeft}) {
+        for (const int length : {10, 30'000, 1'000'000})
+            benchmark->Args({length, kind});
+    }
+    benchmark->ArgNames({"length", "rtl"})->Unit(benchmark::kMillisecond);
 }
 
 void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int length : {10, 30'000, 1'000'000}) {
-        for (const auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
-            benchmark->Args({length, boundary});
+    for (const int kind : {kDigits, kRightToLeft}) {
+        for (const int length : {10, 30'000, 1'000'000}) {
+            for (const auto boundary :
+                 {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
+                benchmark->Args({length, kind, boundary});
+        }
     }
-    benchmark->Unit(benchmark::kMillisecond);
+    benchmark->ArgNames({"length", "rtl", "boundary"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);
 BENCHMARK(BM_FirstExtents)->Apply(Lengths);
+BENCHMARK(BM_FirstRange)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtentsHalf)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents100)->Apply(Lengths);

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
@@ -697,8 +698,9 @@ private slots:
     // they stand on the one line the field draws: every rectangle equals the
     // one read from a single-line layout of the text, and every range equals
     // the bridge's walk over its offsets. The texts are cut into lines (more
-    // than 64 characters), hold right-to-left runs between left-to-right
-    // words, or start right to left (laid out as one line).
+    // than 64 characters); they hold runs of both directions in paragraphs
+    // of either, direction marks, explicit embeddings, overrides and
+    // isolates, or tabs among right-to-left runs (laid out as one line).
     void rectanglesAsOnOneLine_data()
     {
         QTest::addColumn<QString>("text");
@@ -716,6 +718,34 @@ private slots:
             << QString("Zins \u05E9\u05DC\u05D5\u05DD 12 \u0627\u0644\u0639 Jahr ").repeated(8);
         QTest::newRow("right-to-left paragraph") << QString("\u05E9\u05DC\u05D5\u05DD 12 abc ").repeated(8);
         QTest::newRow("arabic digits") << QString("1\u0661\u0662 x").repeated(30);
+        QTest::newRow("arabic digits after a letter") << QString("x\u0661\u0662").repeated(40);
+        QTest::newRow("right-to-left words and numbers")
+            << QString("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 1000 \u05DC\u05E9\u05E0\u05D4 2,5 ").repeated(10);
+        QTest::newRow("latin words in a right-to-left paragraph")
+            << QString("\u05E9\u05DC\u05D5\u05DD abc 12 \u05E2\u05D5\u05DC\u05DD Zins. ").repeated(8);
+        QTest::newRow("joined arabic letters and digits")
+            << QString("\u0627\u0644\u0641\u0627\u0626\u062F\u0629 \u0661\u0662\u0663 ").repeated(12);
+        QTest::newRow("hebrew points") << QString("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD ").repeated(20);
+        QTest::newRow("long right-to-left run after a latin word")
+            << QStringLiteral("Zins ") + QString("\u05E9\u05DC\u05D5\u05DD 12 ").repeated(30);
+        QTest::newRow("long latin run in a right-to-left paragraph")
+            << QStringLiteral("\u05E9 ") + QString("Zins 12 Jahre ").repeated(20);
+        QTest::newRow("direction marks") << QString("abc\u200Fdef\u200E 12 \u200F(x) ").repeated(12);
+        QTest::newRow("right-to-left paragraph by a mark") << QString("\u200Fabc 12 ").repeated(20);
+        QTest::newRow("embeddings")
+            << QString("a\u202Bb\u05D0 c\u202C d \u202Ax\u05D1\u202C ").repeated(12);
+        QTest::newRow("overrides") << QString("x\u202Eabc 12\u202C y\u202D\u05D0\u05D1\u202C ").repeated(12);
+        QTest::newRow("isolates")
+            << QString("a \u2067\u05D0\u05D1 c\u2069 d \u2066e\u2069 \u2068\u05D2 f\u2069 g ").repeated(10);
+        QTest::newRow("isolates in a right-to-left paragraph")
+            << QString("\u05D0 \u2066abc 1\u2069 \u05D1 \u202Ade\u202C ").repeated(12);
+        QTest::newRow("right-to-left paragraph behind an isolate")
+            << QStringLiteral("\u2066abc\u2069") + QString("\u05D0\u05D1 cd ").repeated(20);
+        QTest::newRow("unmatched controls")
+            << QStringLiteral("\u202C\u2069a") + QString("b\u202A\u05D0 c\u2069 ").repeated(20) + "\u202B";
+        QTest::newRow("embeddings deeper than the cuts")
+            << QString("\u202B").repeated(70) + QString("ab \u05D0 ").repeated(20) + QString("\u202C").repeated(70) +
+                   QString("cd \u05D1 ").repeated(20);
     }
 
     void rectanglesAsOnOneLine()
@@ -743,13 +773,30 @@ private slots:
         const QTextLine line = layout.createLine();
         layout.endLayout();
         const QFontMetrics metrics(edit->font());
+        // A character's left edge on the line: its leading edge left to
+        // right; right to left its leading edge less its advance; where Qt
+        // gives both edges the same x (at the start of a run of the other
+        // direction), its glyph's place.
+        const auto leftEdge = [&](int offset) {
+            const qreal lead = line.cursorToX(offset, QTextLine::Leading);
+            const qreal trail = line.cursorToX(offset, QTextLine::Trailing);
+            const QChar ch = shown[offset];
+            if (trail < lead)
+                return qRound(lead) - metrics.horizontalAdvance(QString(ch));
+            const bool startsCharacter = !ch.isLowSurrogate() && !ch.isMark() && ch != u'\u200D';
+            if (trail > lead || !startsCharacter)
+                return qRound(lead);
+            const QList<QGlyphRun> runs = line.glyphRuns(offset, 1);
+            return runs.isEmpty() || runs.first().positions().isEmpty() ? qRound(lead)
+                                                                          : qRound(runs.first().positions().first().x());
+        };
         for (const int caret : {0, static_cast<int>(text.size()) / 2, static_cast<int>(text.size())}) {
             edit->setCursorPosition(caret);
             const QRect caretRect = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
             const int origin = caretRect.x() + 5 - qRound(line.cursorToX(caret));
             const QPoint global = edit->mapToGlobal(QPoint(0, 0));
             for (int offset = 0; offset < text.size(); ++offset) {
-                const QRect expected(global.x() + origin + qRound(line.cursorToX(offset)),
+                const QRect expected(global.x() + origin + leftEdge(offset),
                                      global.y() + edit->textMargins().top(),
                                      metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
                 QVERIFY2(field->characterRect(offset) == expected,
@@ -767,15 +814,28 @@ private slots:
     // (Qt's own line edit leaves them out and places the text at the
     // field's left edge, unscrolled). The ink of the characters at either
     // end of what the field shows lies in their rectangles.
+    void characterRectIsWhereTheTextIsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << QStringLiteral("1") + QString(199, u'0') << false;
+        // Hebrew words: the text's start at the right, its end at the left.
+        QTest::newRow("right to left")
+            << QString("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 12 ").repeated(20) + QStringLiteral("\u05D4") << true;
+    }
+
     void characterRectIsWhereTheTextIsDrawn()
     {
+        QFETCH(QString, text);
+        QFETCH(bool, rightToLeft);
         TfVesk* window = ShowWindow();
         QLineEdit* edit = window->e_gk;
-        const QString text = QStringLiteral("1") + QString(199, u'0');
         edit->setText(text);
         QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(edit)->textInterface();
         const QPoint global = edit->mapToGlobal(QPoint(0, 0));
-        // The columns of the field that hold the text's ink.
+        // The columns of the field that hold the text's ink; without the
+        // focus, the field draws no caret.
+        edit->clearFocus();
         const auto inkColumns = [&] {
             const QImage image = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QRect inside = edit->rect().adjusted(3, 3, -3, -3);
@@ -793,19 +853,23 @@ private slots:
             }
             return std::pair{left, right};
         };
+        // The ink of the text's first character: at the left end of what
+        // the field shows, or at the right end in a right-to-left text.
         edit->setCursorPosition(0);
         QTest::qWait(20);
-        const int firstInk = inkColumns().first;
+        const auto [leftInk, rightInk] = inkColumns();
+        const int firstInk = rightToLeft ? rightInk : leftInk;
         const QRect first = field->characterRect(0).translated(-global);
         QVERIFY2(firstInk >= first.left() && firstInk <= first.right(),
-                 qPrintable(QStringLiteral("ink from %1, the first character at %2 to %3")
+                 qPrintable(QStringLiteral("ink at %1, the first character at %2 to %3")
                                 .arg(firstInk).arg(first.left()).arg(first.right())));
         edit->setCursorPosition(static_cast<int>(text.size()));
         QTest::qWait(20);
-        const int lastInk = inkColumns().second;
+        const auto [leftInkAtEnd, rightInkAtEnd] = inkColumns();
+        const int lastInk = rightToLeft ? leftInkAtEnd : rightInkAtEnd;
         const QRect last = field->characterRect(static_cast<int>(text.size()) - 1).translated(-global);
         QVERIFY2(lastInk >= last.left() && lastInk <= last.right(),
-                 qPrintable(QStringLiteral("ink to %1, the last character at %2 to %3")
+                 qPrintable(QStringLiteral("ink at %1, the last character at %2 to %3")
                                 .arg(lastInk).arg(last.left()).arg(last.right())));
         QVERIFY(edit->rect().contains(last));
     }
