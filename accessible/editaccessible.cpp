@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,6 +58,7 @@ enum class TCuts {
 
 struct TCutPlan {
     bool rightToLeft = false;  // the paragraph runs right to left
+    bool explicitLevels = false;  // the text holds embeddings, overrides or isolates
     TCuts cuts = TCuts::Anywhere;
     // For TCuts::AfterStrong: whether a line may end at an offset.
     std::vector<bool> at;
@@ -132,12 +134,14 @@ TCutPlan PlanCuts(const QString& text)
         case QChar::DirLRO:
         case QChar::DirRLO:
             otherDirection = true;
+            plan.explicitLevels = true;
             isolates.push_back(false);
             break;
         case QChar::DirLRI:
         case QChar::DirRLI:
         case QChar::DirFSI:
             otherDirection = true;
+            plan.explicitLevels = true;
             isolates.push_back(true);
             ++openIsolates;
             break;
@@ -254,20 +258,25 @@ private:
 // before it (QTextLine::cursorToX takes the neighbouring item there); there
 // the glyph's own place is its left edge.
 struct TEdge {
+    qreal lead;  // the cursor's x before the character
     qreal x;
-    bool right;  // the character's right edge
+    bool right;  // x is the character's right edge
 };
 
-TEdge CharacterEdge(const QTextLine& line, int offset, QChar ch)
+// `glyphShift` is how far right of the glyphs' places (QTextLine::
+// glyphRuns) the line's cursor positions stand: the width of a right-to-left
+// line's trailing spaces, which stand at its left end, where the line is not
+// the last of its layout (QTextLineItemIterator leaves them out).
+TEdge CharacterEdge(const QTextLine& line, int offset, QChar ch, qreal glyphShift = 0)
 {
     const qreal lead = line.cursorToX(offset, QTextLine::Leading);
     const qreal trail = line.cursorToX(offset, QTextLine::Trailing);
     if (lead != trail || !StartsCharacter(ch))
-        return {lead, trail < lead};
+        return {lead, lead, trail < lead};
     const QList<QGlyphRun> runs = line.glyphRuns(offset, 1);
     if (runs.isEmpty() || runs.first().positions().isEmpty())
-        return {lead, false};
-    return {runs.first().positions().first().x(), false};
+        return {lead, lead, false};
+    return {lead, runs.first().positions().first().x() + glyphShift, false};
 }
 
 // The x of every offset of the field's text on its one line, from one
@@ -356,7 +365,29 @@ private:
             QTextLine line = layout_.createLine();
             if (!line.isValid() || line.textStart() != start)
                 return false;
-            int columns = kLineColumns;
+            // Where the line is to end: at the last place within its
+            // columns where it may, after a space where there is one (such
+            // a line is read from the layout itself, see Read), else at the
+            // first place after them.
+            int target = std::min(start + kLineColumns, length);
+            for (int at = target; at > start; --at) {
+                if (plan_.Allows(at, length) && text_.at(at - 1).direction() == QChar::DirWS) {
+                    target = at;
+                    break;
+                }
+            }
+            while (target > start && !plan_.Allows(target, length))
+                --target;
+            if (target == start) {
+                target = std::min(start + kLineColumns, length);
+                while (!plan_.Allows(target, length))
+                    ++target;
+            }
+            // Columns count characters, a mark or a surrogate pair with the
+            // character it belongs to; where they do not stand one for one,
+            // the line is laid out again, back or on to a place where it may
+            // end.
+            int columns = target - start;
             // Left to right, the line stands where its text begins on the
             // one line (a tab's width depends on that place) and ends where
             // the one line ends.
@@ -450,51 +481,108 @@ private:
                 std::fill(left_.begin() + start, left_.begin() + end, qRound(kLineEndX));
             return 0;
         }
+        const bool leftToRight = !plan_.rightToLeft;
         const QTextLine line = layout_.lineAt(static_cast<int>(piece));
-        QTextLayout alone(text_.mid(start, end - start), font_);
-        alone.setTextOption(FieldTextOption(QTextOption::WordWrap,
-                                            plan_.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
-        alone.setCacheEnabled(true);
-        alone.beginLayout();
-        const QTextLine aloneLine = alone.createLine();
-        alone.endLayout();
-        if (plan_.rightToLeft) {
-            // The line's own x run from 0 at its left edge. At its first
-            // offset Qt's cursorToX may take the run before the line, whose
-            // end lies at the line's right edge.
-            const bool asWide = aloneLine.naturalTextWidth() == line.naturalTextWidth();
-            for (int offset = start; offset < end; ++offset) {
-                const qreal onLine = offset == start && start > 0 ? line.cursorToX(offset)
-                                     : asWide                     ? aloneLine.cursorToX(offset - start)
-                                                                  : line.cursorToX(offset);
-                x_[static_cast<std::size_t>(offset)] = qRound(std::min(origin + onLine, kLineEndX));
-                const TEdge edge = asWide ? CharacterEdge(aloneLine, offset - start, text_[offset])
-                                          : CharacterEdge(line, offset, text_[offset]);
-                left_[static_cast<std::size_t>(offset)] = LeftOf(offset, origin + edge.x, edge.right);
-            }
-            return 0;
+        // A line that begins the text or follows a space begins an item of
+        // the layout (QTextEngine::itemize ends one at every space), and its
+        // offsets are read from the line itself. Any other is read from a
+        // layout of its text alone, where that is as wide.
+        bool fromLine = start == 0 || text_.at(start - 1).direction() == QChar::DirWS;
+        std::optional<QTextLayout> alone;
+        QTextLine read = line;
+        if (!fromLine) {
+            alone.emplace(text_.mid(start, end - start), font_);
+            alone->setTextOption(FieldTextOption(QTextOption::WordWrap,
+                                                 leftToRight ? Qt::LeftToRight : Qt::RightToLeft));
+            alone->setCacheEnabled(true);
+            alone->beginLayout();
+            read = alone->createLine();
+            alone->endLayout();
+            fromLine = leftToRight ? read.cursorToX(end - start) != line.cursorToX(end) - origin
+                                   : read.naturalTextWidth() != line.naturalTextWidth();
+            if (fromLine)
+                read = line;
         }
-        const bool asWide = aloneLine.cursorToX(end - start) == line.cursorToX(end) - origin;
+        // Left to right the line stands where it stands on the one line,
+        // right to left at 0; a line alone stands at 0.
+        const qreal base = fromLine && leftToRight ? 0 : origin;
+        const int shift = fromLine ? 0 : start;
+        qreal glyphShift = 0;
+        if (fromLine && !leftToRight && end < Length()) {
+            int spaces = 0;
+            while (end - spaces > start && text_.at(end - spaces - 1).direction() == QChar::DirWS)
+                ++spaces;
+            if (spaces > 0)
+                glyphShift = line.cursorToX(end - spaces);  // the right edge of the first
+        }
         qreal tabsWider = 0;  // how much wider this line's tabs so far are on the one line
         for (int offset = start; offset < end; ++offset) {
-            // The first offset of a later line is the end of the one before:
-            // cursorToX there would look at the line before.
-            const qreal onLine = offset == start && start > 0 ? origin
-                                 : asWide ? origin + aloneLine.cursorToX(offset - start)
-                                          : line.cursorToX(offset);
-            x_[static_cast<std::size_t>(offset)] = qRound(std::min(onLine + tabsWider, kLineEndX));
-            if (!left_.empty()) {
-                // No tab here: the text holds something right to left.
-                const TEdge edge = asWide ? CharacterEdge(aloneLine, offset - start, text_[offset])
-                                          : CharacterEdge(line, offset, text_[offset]);
-                left_[static_cast<std::size_t>(offset)] = LeftOf(offset, (asWide ? origin : 0) + edge.x, edge.right);
+            const auto at = static_cast<std::size_t>(offset);
+            const bool edges = !left_.empty();
+            TEdge edge{0, 0, false};
+            if (!edges) {
+                edge.lead = read.cursorToX(offset - shift);
+            } else if (const int drawn = DrawnDirection(start, offset); drawn != 0) {
+                edge.lead = edge.x = read.cursorToX(offset - shift);
+                edge.right = drawn < 0;
+            } else {
+                edge = CharacterEdge(read, offset - shift, text_[offset], glyphShift);
             }
+            qreal onLine = base + edge.lead;
+            if (offset == start && start > 0) {
+                // The first offset of a later line is the end of the one
+                // before, where Qt's cursorToX may take the run before the
+                // line: left to right its end is where the line begins,
+                // right to left it lies at the line's right edge.
+                onLine = leftToRight ? origin : origin + line.cursorToX(offset);
+            }
+            x_[at] = qRound(std::min(onLine + tabsWider, kLineEndX));
+            if (edges)
+                left_[at] = LeftOf(offset, base + edge.x, edge.right);  // no tab in such a text
             if (text_[offset] == u'\t') {
                 // Qt gives a tab its width from its place on its own line.
                 tabsWider += tabs_.Width(onLine + tabsWider) - tabs_.Width(onLine - origin);
             }
         }
         return tabsWider;
+    }
+
+    // Which way the character at `offset` of the line from `start` is drawn
+    // where its class alone tells, and the cursor's x before it is its edge:
+    // 1 left to right, -1 right to left, 0 where CharacterEdge must tell.
+    // Without explicit embeddings a strong character, a digit or an Arabic
+    // digit has a level of its own parity (left to right and digits even,
+    // right to left odd). Its leading edge is its own unless Qt takes the
+    // run before it, which it does only at the start of a run of the other
+    // parity than the paragraph's.
+    int DrawnDirection(int start, int offset) const
+    {
+        if (plan_.explicitLevels)
+            return 0;
+        const QChar ch = text_[offset];
+        if (ch.isSurrogate() || (offset + 1 < Length() && !StartsCharacter(text_[offset + 1])))
+            return 0;
+        const auto parity = [](QChar::Direction direction) {
+            switch (direction) {
+            case QChar::DirL:
+            case QChar::DirEN:
+            case QChar::DirAN:
+                return 1;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return -1;
+            default:
+                return 0;
+            }
+        };
+        const QChar::Direction direction = ch.direction();
+        const int drawn = parity(direction);
+        if (drawn == 0)
+            return 0;
+        if (drawn == (plan_.rightToLeft ? -1 : 1))
+            return drawn;
+        // Of the other parity: inside a run of its class it is no run's start.
+        return offset > start && text_[offset - 1].direction() == direction ? drawn : 0;
     }
 
     // The left edge of the character at `offset` from an edge on the one
