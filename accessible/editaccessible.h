@@ -9,9 +9,10 @@
 
 class QLineEdit;
 
-// What a screen reader reads of a TEdit: the same as Qt tells of any line
-// edit (name from its label, value, caret, selection, editing). It takes the
-// place of Qt's own line-edit interface (QAccessibleLineEdit in
+// What a screen reader reads of a line edit, a TEdit of the window or one
+// of Qt's dialogs (the save dialog's file name): the same as Qt tells of any
+// line edit (name from its label, value, caret, selection, editing). It
+// takes the place of Qt's own line-edit interface (QAccessibleLineEdit in
 // src/widgets/accessible/simplewidgets.cpp) for faults of Qt 6.4.2 that a
 // client of the accessibility bus meets with ordinary calls:
 //
@@ -48,9 +49,13 @@ class QLineEdit;
 // the bridge's, on both. The quadratic layout of the fourth was seen on both
 // too: GetRangeExtents over 30,000 characters got no answer within 30 s.
 //
-// This interface can go, and Qt's line edit take over again (drop the TEdit
-// case from the factory in accessibility.cpp), once a Qt release has all
-// of them mended; 6.4.2 and 6.8.2 have none of them.
+// The save dialog's file name showed the same on the bus with Qt's own
+// interface: GetRangeExtents over 30,000 characters took 4 to 7 s, and
+// GetTextAtOffset by word at the end of the text got no answer.
+//
+// This interface can go, and Qt's line edit take over again (drop the
+// QLineEdit case from the factory in accessibility.cpp), once a Qt release
+// has all of them mended; 6.4.2 and 6.8.2 have none of them.
 class TEditAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {

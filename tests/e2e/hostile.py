@@ -20,14 +20,16 @@ program still answers.
       the program answers afterwards; exits as walk does, 1 after a call
       that was not answered. With "ends" the action ends the program: only
       its answer is checked.
-  hostile.py long APP PID
-      puts long texts into the first field (EditableText.SetTextContents:
-      30,000 and then 1,000,000 characters, "1" and then zeros), makes every
-      call a screen reader makes about a field's text on each (extents,
-      offsets, boundaries, text, caret, selection, attributes, copying and
-      editing), checks that each is answered within LONG_SECONDS and puts
-      the field's text back; prints each call's time. Exits 0 when every
-      call was answered and the program answers afterwards, 1 otherwise.
+  hostile.py long APP PID [TEXT]
+      puts long texts into the first field, or into the field that holds
+      TEXT (EditableText.SetTextContents: 30,000 and then 1,000,000
+      characters, "1" and then zeros, then Hebrew words and numbers, a text
+      that runs right to left), makes every call a screen reader makes
+      about a field's text on each (extents, offsets, boundaries, text,
+      caret, selection, attributes, copying and editing), checks that each
+      is answered within LONG_SECONDS and puts the field's text back; prints
+      each call's time. Exits 0 when every call was answered and the
+      program answers afterwards, 1 otherwise.
   hostile.py report STATE
       prints the interfaces seen, the number of calls made, the known Qt
       faults skipped, the calls not made after a crash or freeze of the same
@@ -874,6 +876,17 @@ def act(state_path, app_name, pid, action, object_name, ends=False):
 # above what a call costs (bench/README.md has the times).
 LONG_SECONDS = 10.0
 LONG_LENGTHS = (30_000, 1_000_000)
+# "The interest 1000 for the year 2 " in Hebrew: a paragraph that runs right
+# to left, with numbers in it.
+RIGHT_TO_LEFT = "\u05d4\u05e8\u05d9\u05d1\u05d9\u05ea 1000 \u05dc\u05e9\u05e0\u05d4 2 "
+
+
+def long_texts():
+    """(what, text) of each long text, in the order they are set."""
+    for length in LONG_LENGTHS:
+        yield f"{length} characters", "1" + "0" * (length - 1)
+    for length in LONG_LENGTHS:
+        yield f"{length} right-to-left characters", (RIGHT_TO_LEFT * (length // len(RIGHT_TO_LEFT) + 1))[:length]
 
 
 def long_text_calls(length, centre):
@@ -924,17 +937,20 @@ def long_text_calls(length, centre):
     return calls
 
 
-def long_text(app_name, pid):
+def long_text(app_name, pid, holding=None):
     bus = a11y_bus()
     program = find_program(bus, app_name, pid)
     if program is None:
         print(f"hostile: no program {app_name!r} with process {pid} on the accessibility bus", file=sys.stderr)
         return 2
-    fields = [t for t in discover(program) if EDITABLE in t.interfaces and TEXT in t.interfaces]
+    fields = [t for t in discover(program) if EDITABLE in t.interfaces and TEXT in t.interfaces
+              and (holding is None or t.lengths.get("original") == holding)]
     if not fields:
-        print("hostile: the window has no field with an editable text", file=sys.stderr)
+        print("hostile: no field with an editable text" + (f" holding {holding!r}" if holding else ""),
+              file=sys.stderr)
         return 2
     field = fields[0]
+    print(f"hostile: the field {field.key}", flush=True)
     original = field.lengths.get("original", "")
     failures = []
 
@@ -953,22 +969,22 @@ def long_text(app_name, pid):
                 return None
         return pending.seconds
 
-    for length in LONG_LENGTHS:
+    for what, text in long_texts():
         if failures:
             break
-        text = "1" + "0" * (length - 1)
+        length = len(text)
         seconds = timed(EDITABLE, "SetTextContents", "s", (text,))
         count = program.quick(field.path, TEXT, "GetCharacterCount", None, LONG_SECONDS)
         if seconds is None or count is None or count[0] != length:
-            failures.append(f"SetTextContents(<{length} characters>) on {field.key}: the field holds "
+            failures.append(f"SetTextContents(<{what}>) on {field.key}: the field holds "
                             f"{count[0] if count else '?'} characters")
             break
-        print(f"hostile: {length} characters: SetTextContents {seconds * 1000:.0f} ms", flush=True)
+        print(f"hostile: {what}: SetTextContents {seconds * 1000:.0f} ms", flush=True)
         for interface, method, signature, args in long_text_calls(length, field.centre):
             seconds = timed(interface, method, signature, args)
             if seconds is None:
                 break
-            print(f"hostile: {length} characters: {describe(interface, method, args, field)} "
+            print(f"hostile: {what}: {describe(interface, method, args, field)} "
                   f"{seconds * 1000:.1f} ms", flush=True)
     if not failures:
         seconds = timed(EDITABLE, "SetTextContents", "s", (original,))
@@ -1010,8 +1026,8 @@ def main(argv):
         return walk(argv[2], argv[3], int(argv[4]))
     if len(argv) in (7, 8) and argv[1] == "act" and argv[7:] in ([], ["ends"]):
         return act(argv[2], argv[3], int(argv[4]), argv[5], argv[6], argv[7:] == ["ends"])
-    if len(argv) == 4 and argv[1] == "long":
-        return long_text(argv[2], int(argv[3]))
+    if len(argv) in (4, 5) and argv[1] == "long":
+        return long_text(argv[2], int(argv[3]), argv[4] if len(argv) == 5 else None)
     if len(argv) == 3 and argv[1] == "report":
         return report(argv[2])
     raise SystemExit(__doc__)

@@ -11,10 +11,14 @@
 #           notice
 #   error   after a press that fails at once (rate 12a), with the error
 #           dialog open: the same, and the dialog
-##   longtext  texts of 30,000 and 1,000,000 characters in the first field,
-#           put there through the bus as a paste would fill it: every call
-#           a screen reader makes about a field's text is answered within
-#           10 s, the text is put back, and "Close" ends the program
+#   longtext  texts of 30,000 and 1,000,000 characters in the first field,
+#           digits and then right-to-left words, put there through the bus
+#           as a paste would fill it: every call a screen reader makes about
+#           a field's text is answered within 10 s, the text is put back,
+#           and "Close" ends the program
+#   savedialog  the same in the file name field of the save dialog
+#           ("Tabelle als PDF speichern…" after a press of 1000 / 4 / 3);
+#           Escape closes the dialog, and "Close" ends the program
 #
 # Every method of every interface each object offers is called with edge
 # arguments, and once without its arguments and once with text for them (see
@@ -33,6 +37,7 @@ PVESK="$2"
 
 APP="$(basename "$PVESK")"
 HOSTILE="$E2E_DIR/hostile.py"
+SAVE_TITLE="Tabelle als PDF speichern"
 # Starts of the program at most, so that a program that fails every call
 # still ends the test in time.
 MAX_STARTS=25
@@ -54,6 +59,17 @@ start_case() {
       press 1000 12a 3
       e2e_find_dialog
       wait_until 10 dialog_on_bus || fail "the error dialog is not on the accessibility bus"
+      ;;
+    savedialog)
+      press 1000 4 3
+      wait_until 10 table_has_rows 3 || fail "the table does not hold the three rows of 1000 / 4 / 3"
+      # The table's menu from "Berechnen", which has the focus after a
+      # press: its third entry.
+      key shift+F10
+      sleep 0.5
+      key Down Down Return
+      SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 15)"
+      [ -n "$SAVE_DLG" ] || fail "no save dialog \"$SAVE_TITLE\" appeared"
       ;;
   esac
 }
@@ -102,6 +118,17 @@ e2e_start_session
 if [ "$E2E_CASE" = longtext ]; then
   start_case
   hostile long "$APP" "$PVESK_PID" || fail "calls about a long field text were not answered at once (see above)"
+  hostile act "$E2E_TMP/hostile.json" "$APP" "$PVESK_PID" Press Close ends || fail "Press on \"Close\" failed"
+  e2e_expect_exit 0
+  exit 0
+fi
+if [ "$E2E_CASE" = savedialog ]; then
+  start_case
+  hostile long "$APP" "$PVESK_PID" Kapitalanlage.pdf ||
+    fail "calls about a long text in the save dialog's file name were not answered at once (see above)"
+  e2e_activate "$SAVE_DLG"
+  key Escape
+  wait_until 10 dialog_gone "$SAVE_TITLE" || fail "Escape left the save dialog open"
   hostile act "$E2E_TMP/hostile.json" "$APP" "$PVESK_PID" Press Close ends || fail "Press on \"Close\" failed"
   e2e_expect_exit 0
   exit 0

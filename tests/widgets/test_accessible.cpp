@@ -331,6 +331,30 @@ private slots:
         QCOMPARE(endOffset, end);
     }
 
+    // A line edit of Qt's own, such as the save dialog's file name, answers
+    // as the window's fields do: the word at the end of its text (where Qt's
+    // own interface never returns), and a range from one layout.
+    void everyLineEditAnswersAsTheFields()
+    {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        window.show();
+        edit->setText(QStringLiteral("Kapital 2026.pdf"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        const auto* field = dynamic_cast<TEditAccessible*>(accessible);
+        QVERIFY(field);
+        TWatchdog watchdog;
+        int start = -3;
+        int end = -3;
+        const QString word = watchdog.Watch("the word at the end", [&] {
+            return accessible->textInterface()->textAtOffset(16, QAccessible::WordBoundary, &start, &end);
+        });
+        QCOMPARE(word, QStringLiteral("pdf"));
+        QCOMPARE(start, 13);
+        QCOMPARE(end, 16);
+        QCOMPARE(field->rangeRect(0, 15), RangeRect(accessible->textInterface(), 0, 15));
+    }
+
     // Before, at and after every offset, with every boundary, on texts that
     // start and end with spaces and words.
     void everyTextQueryReturns()
