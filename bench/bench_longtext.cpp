@@ -1,7 +1,8 @@
 // What a screen reader asks about a field's text, at 10, 30,000 and
 // 1,000,000 characters, in two texts: "1" and then zeros, as a paste fills a
 // field (the second argument 0), and Hebrew words and numbers, a paragraph
-// that runs right to left (1). Each call is made the way Qt's AT-SPI bridge
+// that runs right to left (1); BM_FirstRange also has them after "Zins ", one
+// long right-to-left run in a paragraph that runs left to right (2). Each call is made the way Qt's AT-SPI bridge
 // makes it on the field's accessible interface; the peer of each call is the
 // same call on the field of 10 characters of the same text. Offscreen:
 // QT_QPA_PLATFORM=offscreen.
@@ -54,15 +55,17 @@
 
 namespace {
 
-enum TKind { kDigits = 0, kRightToLeft = 1 };
+enum TKind { kDigits = 0, kRightToLeft = 1, kRunAfterWord = 2 };
 
 QString LongText(int length, int kind = kDigits)
 {
     if (kind == kDigits)
         return QStringLiteral("1") + QString(length - 1, u'0');
-    // "The interest 1000 for the year 2 " in Hebrew, over and over.
+    // "The interest 1000 for the year 2 " in Hebrew, over and over; after
+    // "Zins " a paragraph that runs left to right with one right-to-left run.
     const QString words = QStringLiteral("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 1000 \u05DC\u05E9\u05E0\u05D4 2 ");
-    return words.repeated(length / words.size() + 1).left(length);
+    const QString start = kind == kRunAfterWord ? QStringLiteral("Zins ") : QString();
+    return (start + words.repeated(length / words.size() + 1)).left(length);
 }
 
 // A window with one field of the program, the text in it and the caret at
@@ -303,6 +306,14 @@ void Lengths(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({"length", "rtl"})->Unit(benchmark::kMillisecond);
 }
 
+// The same with the right-to-left run after a word too.
+void RunLengths(benchmark::internal::Benchmark* benchmark)
+{
+    Lengths(benchmark);
+    for (const int length : {10, 30'000, 1'000'000})
+        benchmark->Args({length, kRunAfterWord});
+}
+
 void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 {
     for (const int kind : {kDigits, kRightToLeft}) {
@@ -317,7 +328,7 @@ void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);
 BENCHMARK(BM_FirstExtents)->Apply(Lengths);
-BENCHMARK(BM_FirstRange)->Apply(Lengths);
+BENCHMARK(BM_FirstRange)->Apply(RunLengths);
 BENCHMARK(BM_RangeExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtentsHalf)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents100)->Apply(Lengths);

@@ -876,6 +876,8 @@ def act(state_path, app_name, pid, action, object_name, ends=False):
 # above what a call costs (bench/README.md has the times).
 LONG_SECONDS = 10.0
 LONG_LENGTHS = (30_000, 1_000_000)
+# QLineEdit's maxLength unless it is set otherwise.
+QT_MAX_LENGTH = 32767
 # "The interest 1000 for the year 2 " in Hebrew: a paragraph that runs right
 # to left, with numbers in it.
 RIGHT_TO_LEFT = "\u05d4\u05e8\u05d9\u05d1\u05d9\u05ea 1000 \u05dc\u05e9\u05e0\u05d4 2 "
@@ -975,10 +977,14 @@ def long_text(app_name, pid, holding=None):
         length = len(text)
         seconds = timed(EDITABLE, "SetTextContents", "s", (text,))
         count = program.quick(field.path, TEXT, "GetCharacterCount", None, LONG_SECONDS)
-        if seconds is None or count is None or count[0] != length:
+        # A line edit of Qt's own dialogs keeps QLineEdit's longest text.
+        if seconds is None or count is None or count[0] not in (length, min(length, QT_MAX_LENGTH)):
             failures.append(f"SetTextContents(<{what}>) on {field.key}: the field holds "
                             f"{count[0] if count else '?'} characters")
             break
+        if count[0] != length:
+            what += f", cut to {count[0]}"
+            length = count[0]
         print(f"hostile: {what}: SetTextContents {seconds * 1000:.0f} ms", flush=True)
         for interface, method, signature, args in long_text_calls(length, field.centre):
             seconds = timed(interface, method, signature, args)
