@@ -26,7 +26,14 @@ QAccessible::State TTableNoticeAccessible::state() const
 
 void TTableNoticeAccessible::Show(const QString& text)
 {
-    text_ = text;
+    // A screen reader may keep the name it read last (Orca 48 does): a new
+    // text is told as a change of name first, so that the notice is heard
+    // with the text it has now, not the one of the press before.
+    if (text != text_) {
+        text_ = text;
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     shown_ = true;
     QAccessibleEvent event(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);

@@ -6,9 +6,10 @@
 #   bash tools/setup.sh linux  the Linux suite: building, running and every
 #                              Linux test, the Debian package among them
 #                              (what the Debian 13 stage installs in its root)
-#   bash tools/setup.sh test   everything: the Linux suite, the Windows build
-#                              and its tests, and the Debian 13 stage
-#                              (tools/test.sh)
+#   bash tools/setup.sh test   everything: the Linux suite, the sanitizer
+#                              and fuzz builds, the Windows build and its
+#                              tests, the Debian 13 stage and the
+#                              benchmarks' tools (tools/test.sh)
 #
 # Idempotent; uses sudo when not run as root. On Debian 13 (trixie) the
 # packages whose names differ there are installed by those names (the table
@@ -28,8 +29,8 @@ run_packages=(
 
 # The Linux suite (tools/test.sh's stages but Windows).
 linux_packages=(
-  # the unit tests, the benchmarks, the sanitizer and fuzz builds
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the unit tests and the benchmarks (the ci preset builds both)
+  libgtest-dev libgmock-dev libbenchmark-dev
   # regional settings for the tests
   locales-all
   # end-to-end tests in a real X server
@@ -45,16 +46,21 @@ linux_packages=(
   # order under it (the run group installs Qt without what it recommends, so
   # nothing else brings it)
   qt6-gtk-platformtheme
-  # independent reference checks, benchmarks, leak checks, icon rendering
-  python3 hyperfine valgrind heaptrack librsvg2-bin
+  # independent reference checks, icon rendering
+  python3 librsvg2-bin
   # checking the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
   # the Debian package: Debian's build flags and shlibdeps, its checkers,
   # the manual pages
   dpkg-dev lintian mandoc man-db
 )
-# The Windows build and the Debian 13 stage, on top of the Linux suite.
+# The stages that run on Debian 12 only, on top of the Linux suite.
 test_packages=(
+  # the core under the sanitizers (GCC's) and the fuzz build: libFuzzer
+  # comes with clang
+  clang libclang-rt-14-dev
+  # measuring: the benchmarks' scripts (bench/), the soak's leak check
+  hyperfine valgrind heaptrack
   # the Windows build: the MinGW-w64 cross-compiler (POSIX threads), Qt's
   # sources through apt-get source, Wine to run the tests, NSIS and zip to package
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 xz-utils

@@ -2,10 +2,10 @@
 # Sets everything up on a fresh Debian 12 machine and runs every test:
 # the core, the companion tool, the widgets headless, the end-to-end tests in
 # a real X server, the independent reference checks, the core again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, and the
-# Windows build under Wine (tools/windows.sh, see the README). With
-# VESK_DEBIAN13=1 it also runs the Linux suite again on Debian 13 in a fresh
-# root (tools/debian13.sh).
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, the Linux
+# suite again on Debian 13 in a root made fresh from Debian's archive
+# (tools/debian13.sh), and the Windows build under Wine (tools/windows.sh, see
+# the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,13 +76,8 @@ done
 fuzz_cleanup
 trap - EXIT
 
-# Not yet in every run: in a trixie root seven tests still fail or run out
-# of time (the README's "Debian 13"), and a fresh root does not yet fit the
-# time a run has.
-if [ "${VESK_DEBIAN13:-0}" = 1 ]; then
-  stage "Debian 13: the Linux suite in a fresh trixie root"
-  bash tools/debian13.sh
-fi
+stage "Debian 13: the Linux suite in a fresh trixie root"
+bash tools/debian13.sh
 
 stage "Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale

@@ -90,6 +90,32 @@ $(spoken_after "$mark")"
   e2e_log "Orca said: \"$text\""
 }
 
+# Orca's words differ between its versions. Orca 43 (Debian 12) says a
+# notice as one utterance, "Benachrichtigung TEXT.", and a push button's role
+# as "Druckknopf"; Orca 48 (Debian 13) says the role and the text one after
+# the other, "Benachrichtigung" and "TEXT", and the role as "Knopf".
+notice_said_after() {
+  spoken_after "$1" | awk -v text="$2" '
+    $0 == "Benachrichtigung " text "." { found = 1 }
+    previous == "Benachrichtigung" && $0 == text { found = 1 }
+    { previous = $0 }
+    END { exit !found }'
+}
+# Waits up to 15 s for Orca to tell the notice TEXT (without its period).
+expect_notice() {
+  wait_until 15 notice_said_after "$1" "$2" || fail "Orca did not tell the notice \"$2\"; it said:
+$(spoken_after "$1")"
+  e2e_log "Orca told the notice \"$2\""
+}
+button_said_after() { said_after "$1" "$2 Druckknopf." || said_after "$1" "$2 Knopf."; }
+# Waits up to 15 s for Orca to say the push button LABEL, by its role.
+expect_button() {
+  wait_until 15 button_said_after "$1" "$2" ||
+    fail "Orca did not say the button \"$2\"; it said:
+$(spoken_after "$1")"
+  e2e_log "Orca said the button \"$2\""
+}
+
 # Presses KEY and prints the first thing Orca says after it.
 review() {
   local mark
@@ -126,7 +152,7 @@ case "$E2E_CASE" in
     key Tab
     mark="$(log_mark)"
     key Return
-    expect_said "$mark" "Benachrichtigung Die Tabelle zeigt 3 Jahre."
+    expect_notice "$mark" "Die Tabelle zeigt 3 Jahre"
     # The focus stayed on the button: Orca announced no other object.
     [ "$(a11y fields "$APP" VESK | tr '\n' ' ')" = "1000 4 3 " ] || fail "the fields changed during the press"
     if spoken_after "$mark" | grep -q 'Text\.$'; then
@@ -158,20 +184,20 @@ $(spoken_after "$mark")"
     mark="$(log_mark)"
     press 1 100 60
     e2e_find_dialog
-    expect_said "$mark" "Benachrichtigung Die Tabelle zeigt 58 Jahre."
+    expect_notice "$mark" "Die Tabelle zeigt 58 Jahre"
     expect_said "$mark" "Alarm $APP."
     expect_said "$mark" 'Invalid floating point operation.\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.'
-    expect_said "$mark" "OK Druckknopf."
+    expect_button "$mark" OK
     key Return
     wait_until 5 e2e_is_active "$WIN" || fail "the main window is not active again after OK"
     key Tab Tab
     mark="$(log_mark)"
     press 1000 12a 3
     e2e_find_dialog
-    expect_said "$mark" "Benachrichtigung Die Tabelle ist leer."
+    expect_notice "$mark" "Die Tabelle ist leer"
     expect_said "$mark" "Alarm $APP."
     expect_said "$mark" '"12a" is an invalid float.\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.'
-    expect_said "$mark" "OK Druckknopf."
+    expect_button "$mark" OK
     key Return
     ;;
 

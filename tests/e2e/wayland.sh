@@ -88,17 +88,19 @@ E2E_OWNER_ENV=(WAYLAND_DEBUG=client)
 
 # The title of the window that the window titled like ID is a transient child
 # of, from the program's protocol log: the last set_parent of the last
-# toplevel that got the window's title, and the title of that parent.
+# toplevel that got the window's title, and the title of that parent. An
+# object is "xdg_toplevel@12" in the log of libwayland 1.21 (Debian 12) and
+# "xdg_toplevel#12" from 1.23 on (Debian 13).
 e2e_owner_title() {
   local title
   title="$(e2e_describe "$1" | cut -d'|' -f1)"
   awk -v want="$title" '
-    match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+    match($0, /xdg_toplevel[@#][0-9]+\.set_title\(".*"\)/) {
       s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
       t = s; sub(/^[^"]*"/, "", t); sub(/"\)$/, "", t); name[id] = t
       if (t == want) last = id
     }
-    match($0, /xdg_toplevel@[0-9]+\.set_parent\([^)]*\)/) {
+    match($0, /xdg_toplevel[@#][0-9]+\.set_parent\([^)]*\)/) {
       s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
       p = s; sub(/^[^(]*\(/, "", p); sub(/\)$/, "", p); parent[id] = p
     }

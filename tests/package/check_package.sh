@@ -40,11 +40,27 @@ fi
 deb=${debs[0]}
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 
+# The metainfo's tolerated tags. cid-desktopapp-is-not-rdns, as in
+# resources/check-install.cmake: the project owns no domain for a reverse-DNS
+# id, so the id stays "pvesk"; and from AppStream 1.0 on (Debian 13)
+# url-homepage-missing, since the project has no web address and invents
+# none. AppStream 0.16 (Debian 12) knows no such tag and refuses its name; it
+# takes the last --override only, so the tags go in one list.
+overrides=cid-desktopapp-is-not-rdns=info
+as_major=$(appstreamcli --version 2>/dev/null | sed -n 's/.*version: *\([0-9][0-9]*\)\..*/\1/p')
+[ "${as_major:-0}" -lt 1 ] || overrides+=,url-homepage-missing=info
+
 echo "== lintian --info --display-info --pedantic"
 # Overridden tags are not shown and do not count; an override that no
 # longer matches is itself a tag and fails.
+lintian_options=()
+# lintian's AppStream check runs appstreamcli validate-tree, which takes no
+# overrides, and AppStream 1.0 counts both tolerated tags above as warnings
+# there. So there its one summary tag is left to the same check run below
+# with the overrides, over the same unpacked tree.
+[ "${as_major:-0}" -lt 1 ] || lintian_options+=(--suppress-tags appstream-metadata-validation-failed)
 lintian_out=$(lintian --info --display-info --pedantic --fail-on error,warning,info,pedantic \
-                --color never "$deb" 2>&1)
+                "${lintian_options[@]}" --color never "$deb" 2>&1)
 lintian_rc=$?
 [ -n "$lintian_out" ] && echo "$lintian_out"
 if [ "$lintian_rc" -ne 0 ] || grep -q '^[EWIPX]: ' <<<"$lintian_out"; then
@@ -56,21 +72,21 @@ dpkg-deb -x "$deb" "$root"
 
 echo "== appstreamcli validate --pedantic"
 metainfo="$root/usr/share/metainfo/pvesk.metainfo.xml"
-# cid-desktopapp-is-not-rdns is tolerated, as in resources/check-install.cmake:
-# the project owns no domain for a reverse-DNS id, so the id stays "pvesk";
-# and from AppStream 1.0 on (Debian 13) url-homepage-missing, since the
-# project has no web address and invents none. AppStream 0.16 (Debian 12)
-# knows no such tag and refuses its name; it takes the last --override only,
-# so the tags go in one list.
-overrides=cid-desktopapp-is-not-rdns=info
-as_major=$(appstreamcli --version 2>/dev/null | sed -n 's/.*version: *\([0-9][0-9]*\)\..*/\1/p')
-[ "${as_major:-0}" -lt 1 ] || overrides+=,url-homepage-missing=info
 as_out=$(appstreamcli validate --pedantic --explain --no-net --no-color \
            --override="$overrides" "$metainfo" 2>&1)
 as_rc=$?
 echo "$as_out"
 if [ "$as_rc" -ne 0 ] || grep -Eq '^[EW]: ' <<<"$as_out"; then
   fail "appstreamcli (exit status $as_rc)"
+fi
+if [ "${as_major:-0}" -ge 1 ]; then
+  echo "== appstreamcli validate-tree (lintian's check, with the overrides)"
+  tree_out=$(appstreamcli validate-tree --no-net --no-color --override="$overrides" "$root" 2>&1)
+  tree_rc=$?
+  echo "$tree_out"
+  if [ "$tree_rc" -ne 0 ] || grep -Eq '^ *[EW]: ' <<<"$tree_out"; then
+    fail "appstreamcli validate-tree (exit status $tree_rc)"
+  fi
 fi
 
 echo "== desktop-file-validate"

@@ -13,6 +13,9 @@
 #include <optional>
 
 #include "numtext/formatsettings.h"
+// Every widget test waits with QTRY_ through this header: Qt 6.8's own
+// macros warn under -Wconversion (qtry.h says why).
+#include "tests/widgets/qtry.h"
 #include "uvesk/uvesk.h"
 
 namespace vesk::test {

@@ -33,7 +33,6 @@
 #include "interest/rowlayout.h"
 #include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
-#include "qtry.h"
 #include "tests/core/required.h"
 
 using vesk::test::kGerman;

@@ -24,7 +24,6 @@
 #include "interest/rowlayout.h"
 #include "tests/widgets/fixture.h"
 #include "uvesk/uvesk.h"
-#include "qtry.h"
 
 namespace {
 

@@ -31,7 +31,6 @@
 #include "tests/widgets/fixture.h"
 #include "uvesk/textwidths.h"
 #include "uvesk/uvesk.h"
-#include "qtry.h"
 #include "tests/core/required.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
