@@ -2,7 +2,8 @@
 // 1,000,000 characters, in two texts: "1" and then zeros, as a paste fills a
 // field (the second argument 0), and Hebrew words and numbers, a paragraph
 // that runs right to left (1); BM_FirstRange also has them after "Zins ", one
-// long right-to-left run in a paragraph that runs left to right (2). Each call is made the way Qt's AT-SPI bridge
+// long right-to-left run in a paragraph that runs left to right (2), at 10
+// and 30,000 characters. Each call is made the way Qt's AT-SPI bridge
 // makes it on the field's accessible interface; the peer of each call is the
 // same call on the field of 10 characters of the same text. Offscreen:
 // QT_QPA_PLATFORM=offscreen.
@@ -306,11 +307,12 @@ void Lengths(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({"length", "rtl"})->Unit(benchmark::kMillisecond);
 }
 
-// The same with the right-to-left run after a word too.
+// The same with the right-to-left run after a word too, up to 30,000
+// characters: that run is read as one line, in quadratic time.
 void RunLengths(benchmark::internal::Benchmark* benchmark)
 {
     Lengths(benchmark);
-    for (const int length : {10, 30'000, 1'000'000})
+    for (const int length : {10, 30'000})
         benchmark->Args({length, kRunAfterWord});
 }
 
