@@ -48,6 +48,9 @@ constexpr qreal kLineEndX = std::numeric_limits<int>::max() / 256;
 // counting them (QBidiAlgorithm, MaxDepth, in Qt's qtextengine.cpp), so
 // that no embedding is ever dropped.
 constexpr std::size_t kCutDepth = 60;
+// How far the level of a character inside a right-to-left run is looked
+// for around it (marks on it, signs next to a number).
+constexpr int kLevelReach = 32;
 
 // Which ends of lines leave every x as on one line.
 enum class TCuts {
@@ -56,12 +59,29 @@ enum class TCuts {
     Anywhere,     // a paragraph that runs left to right, nothing right to left
 };
 
+// A run of right-to-left text in a paragraph that runs left to right, from
+// its first right-to-left letter to its last right-to-left letter or number
+// (with the marks on it, and the percent or degree signs after a number),
+// with no left-to-right letter in it: every character of it has level 1
+// (letters, marks and the spaces and punctuation between them) or 2
+// (numbers), and every character around it level 0. On the one line the run
+// stands reversed: its pieces, cut after spaces between letters or numbers
+// of the run, stand from its right end to its left, each as it stands on a
+// line of its own that runs right to left.
+struct TRun {
+    int start;
+    int end;
+};
+
 struct TCutPlan {
     bool rightToLeft = false;  // the paragraph runs right to left
     bool explicitLevels = false;  // the text holds embeddings, overrides or isolates
     TCuts cuts = TCuts::Anywhere;
     // For TCuts::AfterStrong: whether a line may end at an offset.
     std::vector<bool> at;
+    // The right-to-left runs, in the order of the text; a line ends at each
+    // end of a run.
+    std::vector<TRun> runs;
 
     bool Allows(qsizetype end, qsizetype length) const
     {
@@ -82,6 +102,128 @@ bool StartsCharacter(QChar ch)
     default:
         return !ch.isLowSurrogate() && ch != u'\u200D';
     }
+}
+
+// Whether a character of a right-to-left run is a letter or a number of
+// it, a mark taken for the letter or number before it.
+bool IsRunCharacter(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirEN:
+    case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Finds the right-to-left runs of a paragraph that runs left to right
+// without explicit embeddings, overrides, isolates or tabs (see TRun), and
+// where their lines may end. A European number takes the direction of the
+// strong character before it: after a left-to-right letter (or at the
+// start) it is left to right and ends a run's stretch, after a right-to-left
+// one it belongs to the run. Where an Arabic number comes before the first
+// right-to-left letter of a stretch (its level differs from the letter's,
+// and Qt's cursor takes the one or the other there), the stretch is no run
+// and keeps the lines it has.
+void PlanRuns(const QString& text, TCutPlan& plan)
+{
+    const int length = static_cast<int>(text.size());
+    // The class of the character a code unit belongs to.
+    const auto dir = [&](int i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate())
+            return QChar::direction(QChar::surrogateToUcs4(ch, text.at(i + 1)));
+        if (ch.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+            return QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), ch));
+        return ch.direction();
+    };
+    int first = -1;      // the stretch's first right-to-left letter
+    int last = -1;       // the end of its last letter or number, with the marks on it
+    bool lastIsEuropean = false;
+    bool arabicFirst = false;
+    bool afterLeft = true;  // the strong character before is left to right, or none
+    const auto close = [&] {
+        if (first >= 0 && !arabicFirst && (last >= length || StartsCharacter(text.at(last)))) {
+            plan.runs.push_back({first, last});
+            plan.at[static_cast<std::size_t>(first)] = true;
+            plan.at[static_cast<std::size_t>(last)] = true;
+            // Inside the run: after a space between two of its letters or
+            // numbers (all of level 1 or 2, the space of level 1).
+            for (int p = first + 2; p < last; ++p) {
+                if (dir(p - 1) != QChar::DirWS || !IsRunCharacter(dir(p)))
+                    continue;
+                int base = p - 2;
+                while (base > first && text.at(base).isMark())
+                    --base;
+                if (IsRunCharacter(dir(base)))
+                    plan.at[static_cast<std::size_t>(p)] = true;
+            }
+        }
+        first = last = -1;
+        arabicFirst = false;
+        lastIsEuropean = false;
+    };
+    for (int i = 0; i < length; ++i) {
+        const QChar::Direction direction = dir(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            // A character of two code units: a run never ends inside it.
+            if (direction == QChar::DirL) {
+                close();
+                afterLeft = true;
+            } else if (IsRunCharacter(direction)) {
+                first = -1;  // no run where its letters or numbers need two units
+                arabicFirst = true;
+                last = i + 2;
+                afterLeft = afterLeft && direction != QChar::DirR && direction != QChar::DirAL;
+            }
+            ++i;
+            continue;
+        }
+        switch (direction) {
+        case QChar::DirL:
+            close();
+            afterLeft = true;
+            break;
+        case QChar::DirEN:
+            if (afterLeft) {
+                close();
+            } else {
+                last = i + 1;
+                lastIsEuropean = true;
+            }
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (first < 0)
+                first = i;
+            afterLeft = false;
+            last = i + 1;
+            lastIsEuropean = false;
+            break;
+        case QChar::DirAN:
+            if (first < 0) {
+                arabicFirst = true;
+            } else {
+                last = i + 1;
+                lastIsEuropean = false;
+            }
+            break;
+        case QChar::DirNSM:
+            if (last == i)
+                last = i + 1;
+            break;
+        case QChar::DirET:
+            if (lastIsEuropean && last == i)
+                last = i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    close();
 }
 
 // The paragraph's direction as the field's layout finds it (the first
@@ -176,6 +318,8 @@ TCutPlan PlanCuts(const QString& text)
         plan.cuts = TCuts::None;
     } else {
         plan.cuts = TCuts::AfterStrong;
+        if (!plan.rightToLeft && !plan.explicitLevels)
+            PlanRuns(text, plan);
     }
     return plan;
 }
@@ -249,6 +393,24 @@ public:
 private:
     QFontMetrics metrics_;
     mutable QHash<char16_t, int> advances_;
+};
+
+// The advance of each space asked for so far, exactly as the layout gives it.
+class TExactAdvances {
+public:
+    explicit TExactAdvances(const QFont& font) : metrics_(font) {}
+
+    qreal Of(QChar ch) const
+    {
+        auto found = advances_.constFind(ch.unicode());
+        if (found == advances_.constEnd())
+            found = advances_.insert(ch.unicode(), metrics_.horizontalAdvance(QString(ch)));
+        return *found;
+    }
+
+private:
+    QFontMetricsF metrics_;
+    mutable QHash<char16_t, qreal> advances_;
 };
 
 // Where `line` draws the character `ch` at `offset`: the x of its leading
@@ -331,6 +493,15 @@ private:
         int start;
         int end;
         qreal origin;
+        // A piece of a right-to-left run: read from a layout of its own
+        // that runs right to left.
+        bool run = false;
+        // For the first piece of a run: the cursor's x before it, the end of
+        // the text before the run (Qt's cursorToX takes the item before a
+        // run of the other direction), which is the run's left end.
+        bool runStart = false;
+        qreal startX = 0;
+        qreal lineX = 0;  // of a piece of a run: where its line of the layout stands
     };
 
     TLines(const QString& text, const QFont& font, TCutPlan plan)
@@ -360,16 +531,27 @@ private:
         const bool leftToRight = !plan_.rightToLeft;
         std::vector<qreal> widths;  // of each line, right to left
         qreal before = 0;            // left to right: where the next line begins
+        // Every end of a right-to-left run ends a line.
+        std::vector<int> runEnds;
+        for (const TRun& run : plan_.runs) {
+            runEnds.push_back(run.start);
+            runEnds.push_back(run.end);
+        }
+        auto nextRunEnd = runEnds.begin();
+        auto run = plan_.runs.begin();  // the run at or after the line
         layout_.beginLayout();
         for (int start = 0;;) {
             QTextLine line = layout_.createLine();
             if (!line.isValid() || line.textStart() != start)
                 return false;
+            while (nextRunEnd != runEnds.end() && *nextRunEnd <= start)
+                ++nextRunEnd;
+            const int limit = nextRunEnd != runEnds.end() ? *nextRunEnd : length;
             // Where the line is to end: at the last place within its
             // columns where it may, after a space where there is one (such
             // a line is read from the layout itself, see Read), else at the
             // first place after them.
-            int target = std::min(start + kLineColumns, length);
+            int target = std::min({start + kLineColumns, length, limit});
             for (int at = target; at > start; --at) {
                 if (plan_.Allows(at, length) && text_.at(at - 1).direction() == QChar::DirWS) {
                     target = at;
@@ -382,6 +564,7 @@ private:
                 target = std::min(start + kLineColumns, length);
                 while (!plan_.Allows(target, length))
                     ++target;
+                target = std::min(target, limit);
             }
             // Columns count characters, a mark or a surrogate pair with the
             // character it belongs to; where they do not stand one for one,
@@ -419,10 +602,29 @@ private:
                 columns = static_cast<int>(std::min<qint64>(qint64{columns} + (next - end), length));
                 end = layOut();
             }
-            if (end <= start)
+            // Back to the end of a run where the line went past it.
+            for (int tries = 0; end > limit && tries < 8; ++tries) {
+                columns = std::max(columns - (end - limit), 1);
+                end = layOut();
+            }
+            if (end <= start || end > limit || !plan_.Allows(end, length))
                 return false;
-            pieces_.push_back({start, end, before});
-            if (leftToRight) {
+            while (run != plan_.runs.end() && run->end <= start)
+                ++run;
+            const bool inRun = run != plan_.runs.end() && run->start <= start;
+            pieces_.push_back({start, end, before, inRun});
+            if (inRun) {
+                // The line's width, its trailing spaces included (Qt's
+                // cursorToX at the end of a right-to-left line is its left
+                // end).
+                before = std::min(before + RunWidth(line, start, end), kLineEndX);
+                if (end < length && before >= kLineEndX) {
+                    pieces_.push_back({end, length, kLineEndX});
+                    std::fill(x_.begin() + end, x_.end(), qRound(kLineEndX));
+                    std::fill(left_.begin() + end, left_.end(), qRound(kLineEndX));
+                    break;
+                }
+            } else if (leftToRight) {
                 const std::size_t piece = pieces_.size() - 1;
                 // A line with a tab is read at once: its tabs' widths on the
                 // one line move the lines after it.
@@ -455,6 +657,7 @@ private:
         if (leftToRight) {
             if (x_.back() == kUnknown)
                 x_.back() = qRound(before);
+            PlaceRuns(before);
             return true;
         }
         // Right to left, each line stands left of the one before it.
@@ -468,6 +671,48 @@ private:
         return true;
     }
 
+    // The width of a line of a right-to-left run: its advance, which leaves
+    // out its trailing spaces, and theirs.
+    qreal RunWidth(const QTextLine& line, int start, int end) const
+    {
+        qreal width = line.horizontalAdvance();
+        for (int at = end; at > start && text_.at(at - 1).direction() == QChar::DirWS; --at)
+            width += spaceAdvances_.Of(text_.at(at - 1));
+        return width;
+    }
+
+    // Places the pieces of each right-to-left run from its right end, the
+    // first at the right: the run is laid out in the order of its text, so
+    // a piece ends on the one line where the run's left end lies as far
+    // left of its right end as the piece's end lies right of the run's
+    // start. Where the text runs past the end of the field's line inside a
+    // run, its pieces stand as far left of that end as they can.
+    void PlaceRuns(qreal lineEnd)
+    {
+        for (const TRun& run : plan_.runs) {
+            const std::size_t first = PieceOf(run.start);
+            if (pieces_[first].start != run.start || pieces_[first].origin >= kLineEndX)
+                continue;
+            std::size_t last = first;
+            while (last + 1 < pieces_.size() && pieces_[last + 1].start < run.end &&
+                   pieces_[last + 1].origin < kLineEndX)
+                ++last;
+            const qreal left = pieces_[first].origin;
+            pieces_[first].runStart = true;
+            pieces_[first].startX = left;
+            const qreal right = last + 1 < pieces_.size() ? pieces_[last + 1].origin : lineEnd;
+            for (std::size_t piece = first; piece <= last; ++piece) {
+                const qreal end = piece < last ? pieces_[piece + 1].origin : right;
+                pieces_[piece].lineX = pieces_[piece].origin;
+                pieces_[piece].origin = left + right - end;
+            }
+            // At the end of the text Qt's cursor stands after the last item:
+            // read with the run's last piece.
+            if (run.end >= Length() && pieces_[last].end >= Length())
+                x_.back() = kUnknown;
+        }
+    }
+
     // Reads the x of every offset of a line; left to right, how much wider
     // the line's tabs are on the one line than on their own line.
     qreal Read(std::size_t piece) const
@@ -479,6 +724,10 @@ private:
             std::fill(x_.begin() + start, x_.begin() + end, qRound(kLineEndX));
             if (!left_.empty())
                 std::fill(left_.begin() + start, left_.begin() + end, qRound(kLineEndX));
+            return 0;
+        }
+        if (pieces_[piece].run) {
+            ReadRun(piece);
             return 0;
         }
         const bool leftToRight = !plan_.rightToLeft;
@@ -547,6 +796,104 @@ private:
         return tabsWider;
     }
 
+    // Reads a piece of a right-to-left run from its line of the layout.
+    // The line holds the same items as the one line, of the same levels, in
+    // a paragraph of the same direction: Qt's cursorToX answers inside it as
+    // on the one line, the line standing elsewhere. The cursor's x before a
+    // character is its leading edge, its right edge where it runs right to
+    // left (level 1), its left edge in a number (level 2); at the start of
+    // the run and after a number, Qt takes the item before, and there the
+    // character's left edge is the cursor's x after it.
+    void ReadRun(std::size_t piece) const
+    {
+        const TPiece& at = pieces_[piece];
+        const QTextLine line = layout_.lineAt(static_cast<int>(piece));
+        const qreal shift = at.origin - at.lineX;
+        std::optional<QTextLayout> alone;  // where the cursor after a character cannot tell
+        for (int offset = at.start; offset < at.end; ++offset) {
+            const QChar ch = text_[offset];
+            TEdge edge{0, 0, false};
+            const int level = RunLevel(offset);
+            const int levelBefore = offset == at.start && at.runStart ? 0 : RunLevel(offset - 1);
+            const bool single = StartsCharacter(ch) && !ch.isSurrogate();
+            if (!single) {
+                edge = CharacterEdge(line, offset, ch);
+            } else if (level == 1 && levelBefore != 1) {
+                // Where the character's glyph begins: the cursor's x after
+                // its cluster, unless another item begins there (a number
+                // right after it: then it is read from a layout of the
+                // piece alone).
+                int next = offset + 1;
+                while (next < at.end && !StartsCharacter(text_[next]))
+                    ++next;
+                edge.lead = line.cursorToX(offset);
+                if (next >= at.end) {
+                    edge.x = at.lineX;  // the piece's last character stands at its left end
+                } else if (RunLevel(next) == 1 && StartsCharacter(text_[next])) {
+                    edge.x = line.cursorToX(next);
+                } else {
+                    if (!alone) {
+                        alone.emplace(text_.mid(at.start, at.end - at.start), font_);
+                        alone->setTextOption(FieldTextOption(QTextOption::WordWrap, Qt::RightToLeft));
+                        alone->beginLayout();
+                        alone->createLine();
+                        alone->endLayout();
+                    }
+                    const QList<QGlyphRun> glyphs = alone->lineAt(0).glyphRuns(offset - at.start, 1);
+                    // That line stands at the piece's place, from 0.
+                    edge.x = !glyphs.isEmpty() && !glyphs.first().positions().isEmpty()
+                                 ? at.origin + glyphs.first().positions().first().x() - shift
+                                 : edge.lead;
+                }
+            } else {
+                edge.lead = edge.x = line.cursorToX(offset);
+                edge.right = level == 1;
+            }
+            const qreal onLine = offset == at.start && at.runStart ? at.startX : edge.lead + shift;
+            x_[static_cast<std::size_t>(offset)] = qRound(std::min(onLine, kLineEndX));
+            left_[static_cast<std::size_t>(offset)] = LeftOf(offset, edge.x + shift, edge.right);
+        }
+        if (at.end >= Length())
+            x_.back() = qRound(std::min(line.cursorToX(at.end) + shift, kLineEndX));
+    }
+
+    // The level of the character at `offset` inside a right-to-left run: 2
+    // for a number (its digits, the percent signs next to it, a comma or
+    // point between two of its digits, the marks on them), 1 for the rest.
+    // Signs and marks are looked for only so far around it.
+    int RunLevel(int offset) const
+    {
+        const auto direction = [&](int at) {
+            return at >= 0 && at < Length() ? text_.at(at).direction() : QChar::DirON;
+        };
+        int base = offset;
+        for (int steps = 0; base > 0 && direction(base) == QChar::DirNSM && steps < kLevelReach; ++steps)
+            --base;
+        switch (direction(base)) {
+        case QChar::DirEN:
+        case QChar::DirAN:
+            return 2;
+        case QChar::DirET:
+            for (int at = base - 1; at >= 0 && base - at <= kLevelReach; --at) {
+                if (direction(at) != QChar::DirET)
+                    return direction(at) == QChar::DirEN ? 2 : 1;
+            }
+            for (int at = base + 1; at < Length() && at - base <= kLevelReach; ++at) {
+                if (direction(at) != QChar::DirET)
+                    return direction(at) == QChar::DirEN ? 2 : 1;
+            }
+            return 1;
+        case QChar::DirES:
+            return direction(base - 1) == QChar::DirEN && direction(base + 1) == QChar::DirEN ? 2 : 1;
+        case QChar::DirCS: {
+            const QChar::Direction before = direction(base - 1);
+            return (before == QChar::DirEN || before == QChar::DirAN) && direction(base + 1) == before ? 2 : 1;
+        }
+        default:
+            return 1;
+        }
+    }
+
     // Which way the character at `offset` of the line from `start` is drawn
     // where its class alone tells, and the cursor's x before it is its edge:
     // 1 left to right, -1 right to left, 0 where CharacterEdge must tell.
@@ -596,6 +943,7 @@ private:
     QString text_;
     QFont font_;
     TAdvances advances_{font_};
+    TExactAdvances spaceAdvances_{font_};
     TCutPlan plan_;
     TTabStops tabs_;
     QTextLayout layout_;

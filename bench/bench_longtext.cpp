@@ -1,9 +1,8 @@
 // What a screen reader asks about a field's text, at 10, 30,000 and
-// 1,000,000 characters, in two texts: "1" and then zeros, as a paste fills a
-// field (the second argument 0), and Hebrew words and numbers, a paragraph
-// that runs right to left (1); BM_FirstRange also has them after "Zins ", one
-// long right-to-left run in a paragraph that runs left to right (2), at 10
-// and 30,000 characters. Each call is made the way Qt's AT-SPI bridge
+// 1,000,000 characters, in three texts: "1" and then zeros, as a paste fills
+// a field (the second argument 0), Hebrew words and numbers, a paragraph
+// that runs right to left (1), and the same after "Zins ", a paragraph that
+// runs left to right with one long Hebrew run (2). Each call is made the way Qt's AT-SPI bridge
 // makes it on the field's accessible interface; the peer of each call is the
 // same call on the field of 10 characters of the same text. Offscreen:
 // QT_QPA_PLATFORM=offscreen.
@@ -300,25 +299,16 @@ void BM_BareSetText(benchmark::State& state)
 // Each length of each text, a text's lengths one after the other.
 void Lengths(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int kind : {kDigits, kRightToLeft}) {
+    for (const int kind : {kDigits, kRightToLeft, kRunAfterWord}) {
         for (const int length : {10, 30'000, 1'000'000})
             benchmark->Args({length, kind});
     }
     benchmark->ArgNames({"length", "rtl"})->Unit(benchmark::kMillisecond);
 }
 
-// The same with the right-to-left run after a word too, up to 30,000
-// characters: that run is read as one line, in quadratic time.
-void RunLengths(benchmark::internal::Benchmark* benchmark)
-{
-    Lengths(benchmark);
-    for (const int length : {10, 30'000})
-        benchmark->Args({length, kRunAfterWord});
-}
-
 void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int kind : {kDigits, kRightToLeft}) {
+    for (const int kind : {kDigits, kRightToLeft, kRunAfterWord}) {
         for (const int length : {10, 30'000, 1'000'000}) {
             for (const auto boundary :
                  {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
@@ -330,7 +320,7 @@ void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);
 BENCHMARK(BM_FirstExtents)->Apply(Lengths);
-BENCHMARK(BM_FirstRange)->Apply(RunLengths);
+BENCHMARK(BM_FirstRange)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtentsHalf)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents100)->Apply(Lengths);

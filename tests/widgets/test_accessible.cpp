@@ -752,6 +752,30 @@ private slots:
         QTest::newRow("hebrew points") << QString("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD ").repeated(20);
         QTest::newRow("long right-to-left run after a latin word")
             << QStringLiteral("Zins ") + QString("\u05E9\u05DC\u05D5\u05DD 12 ").repeated(30);
+        // A right-to-left run in a paragraph that runs left to right, cut
+        // after its spaces: its pieces stand from its right end.
+        QTest::newRow("hebrew words in a german text")
+            << QStringLiteral("Zins ") + QString("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA \u05DC\u05E9\u05E0\u05D4 ").repeated(12) +
+                   QStringLiteral("Jahr");
+        QTest::newRow("hebrew run ending the text")
+            << QStringLiteral("Zins ") + QString("\u05D4\u05E8\u05D9 \u05DC\u05E9 ").repeated(15) + QStringLiteral("\u05D4");
+        QTest::newRow("hebrew run ending in a number")
+            << QStringLiteral("Zins ") + QString("\u05D4\u05E8\u05D9 12 ").repeated(15) + QStringLiteral("\u05D4 30");
+        QTest::newRow("numbers and punctuation in a hebrew run")
+            << QString("Zins: \u05D4\u05E8\u05D9, 1.000 \u05DC\u05E9 2,5% (\u05D0) 7 8 \u05D1! ").repeated(6);
+        QTest::newRow("digits around hebrew letters in a run")
+            << QStringLiteral("Zins ") + QString("\u05D0 12\u05D134 \u05D2 5\u05D3 6\u05D4\u05B8 ").repeated(8) + "7";
+        QTest::newRow("hebrew runs between german words")
+            << QString("Jahr \u05D0\u05D1 \u05D2\u05D3 \u05D4 12 Zins 3 \u05D5\u05D6 ").repeated(8);
+        QTest::newRow("hebrew points in a run")
+            << QStringLiteral("Zins ") + QString("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD\u05B0 ").repeated(14) + "x";
+        QTest::newRow("arabic words and digits in a german text")
+            << QStringLiteral("Zins ") + QString("\u0627\u0644\u0641\u0627\u0626\u062F\u0629 \u0661\u0662 12 ").repeated(10);
+        QTest::newRow("arabic digit before a run")
+            << QString("Zins \u0661 \u05D0\u05D1 \u05D2 ").repeated(12);
+        QTest::newRow("emoji and marks in a run")
+            << QStringLiteral("Zins ") + QString("\u05D0\U0001F600 \u05D1\u200F \u05D2 ").repeated(14);
+        QTest::newRow("hebrew run without spaces") << QStringLiteral("Zins ") + QString(150, u'\u05D0') + "!";
         QTest::newRow("long latin run in a right-to-left paragraph")
             << QStringLiteral("\u05E9 ") + QString("Zins 12 Jahre ").repeated(20);
         QTest::newRow("direction marks") << QString("abc\u200Fdef\u200E 12 \u200F(x) ").repeated(12);
@@ -823,8 +847,12 @@ private slots:
                 const QRect expected(global.x() + origin + leftEdge(offset),
                                      global.y() + edit->textMargins().top(),
                                      metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
-                QVERIFY2(field->characterRect(offset) == expected,
-                         qPrintable(QStringLiteral("offset %1, caret at %2").arg(offset).arg(caret)));
+                const QRect actual = field->characterRect(offset);
+                QVERIFY2(actual == expected, qPrintable(QStringLiteral("offset %1, caret at %2: x %3, width %4 "
+                                                                       "instead of x %5, width %6")
+                                                            .arg(offset).arg(caret).arg(actual.x())
+                                                            .arg(actual.width()).arg(expected.x())
+                                                            .arg(expected.width())));
             }
             const int length = static_cast<int>(text.size());
             for (const auto& [start, end] : {std::pair{0, length}, std::pair{length / 3, length / 2},
