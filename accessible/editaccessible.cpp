@@ -607,7 +607,10 @@ private:
                 columns = std::max(columns - (end - limit), 1);
                 end = layOut();
             }
-            if (end <= start || end > limit || !plan_.Allows(end, length))
+            // (Near the end of the field's line a line may end where the
+            // rest no longer fits, wherever that is: what lies past it is
+            // at that end.)
+            if (end <= start || end > limit)
                 return false;
             while (run != plan_.runs.end() && run->end <= start)
                 ++run;

@@ -24,7 +24,8 @@ program still answers.
       puts long texts into the first field, or into the field that holds
       TEXT (EditableText.SetTextContents: 30,000 and then 1,000,000
       characters, "1" and then zeros, then Hebrew words and numbers, a text
-      that runs right to left), makes every call a screen reader makes
+      that runs right to left, then the same after "Zins ", a text that runs
+      left to right with one long right-to-left run), makes every call a screen reader makes
       about a field's text on each (extents, offsets, boundaries, text,
       caret, selection, attributes, copying and editing), checks that each
       is answered within LONG_SECONDS and puts the field's text back; prints
@@ -889,6 +890,11 @@ def long_texts():
         yield f"{length} characters", "1" + "0" * (length - 1)
     for length in LONG_LENGTHS:
         yield f"{length} right-to-left characters", (RIGHT_TO_LEFT * (length // len(RIGHT_TO_LEFT) + 1))[:length]
+    # "Zins " and then the Hebrew: a paragraph that runs left to right with
+    # one long right-to-left run in it.
+    for length in LONG_LENGTHS:
+        run = "Zins " + RIGHT_TO_LEFT * (length // len(RIGHT_TO_LEFT) + 1)
+        yield f"{length} characters of a right-to-left run after a word", run[:length]
 
 
 def long_text_calls(length, centre):
