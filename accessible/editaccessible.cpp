@@ -777,6 +777,11 @@ private:
             } else if (const int drawn = DrawnDirection(start, offset); drawn != 0) {
                 edge.lead = edge.x = read.cursorToX(offset - shift);
                 edge.right = drawn < 0;
+            } else if (const int after = RunAfterStart(start, end, offset);
+                       after < end && (text_.at(offset).direction() == QChar::DirL ||
+                                       text_.at(offset).direction() == QChar::DirEN)) {
+                edge.lead = read.cursorToX(offset - shift);
+                edge.x = read.cursorToX(after - shift);
             } else {
                 edge = CharacterEdge(read, offset - shift, text_[offset], glyphShift);
             }
@@ -927,12 +932,63 @@ private:
         };
         const QChar::Direction direction = ch.direction();
         const int drawn = parity(direction);
-        if (drawn == 0)
-            return 0;
+        if (drawn == 0) {
+            // A space next to a right-to-left letter or an Arabic digit in
+            // a paragraph that runs right to left runs right to left: it
+            // takes the paragraph's direction where its neighbours differ.
+            return plan_.rightToLeft && direction == QChar::DirWS &&
+                           (RightToLeftClass(offset - 1) || RightToLeftClass(offset + 1))
+                       ? -1
+                       : 0;
+        }
         if (drawn == (plan_.rightToLeft ? -1 : 1))
             return drawn;
         // Of the other parity: inside a run of its class it is no run's start.
         return offset > start && text_[offset - 1].direction() == direction ? drawn : 0;
+    }
+
+    // Whether the character at `offset` is a right-to-left letter or an
+    // Arabic digit.
+    bool RightToLeftClass(int offset) const
+    {
+        if (offset < 0 || offset >= Length())
+            return false;
+        switch (text_.at(offset).direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // In a paragraph that runs right to left without explicit embeddings:
+    // whether the character at `offset` surely runs right to left (level
+    // 1): a right-to-left letter, or a space next to one.
+    bool SurelyRightToLeft(int offset, int towards) const
+    {
+        if (offset < 0 || offset >= Length() || !StartsCharacter(text_[offset]))
+            return false;
+        const QChar::Direction direction = text_.at(offset).direction();
+        return direction == QChar::DirR || direction == QChar::DirAL ||
+               (direction == QChar::DirWS && RightToLeftClass(offset + towards));
+    }
+
+    // In a paragraph that runs right to left without explicit embeddings,
+    // the first character of a run of left-to-right letters or of digits
+    // between two characters that surely run right to left: the run stands
+    // between them, its start at its left end, which is the right edge of
+    // the character after the run. Else `end` of the line.
+    int RunAfterStart(int start, int end, int offset) const
+    {
+        if (!plan_.rightToLeft || plan_.explicitLevels || !SurelyRightToLeft(offset - 1, -1) || offset <= start)
+            return end;
+        const QChar::Direction direction = text_.at(offset).direction();
+        int after = offset;
+        while (after < end && text_.at(after).direction() == direction)
+            ++after;
+        return after < end && SurelyRightToLeft(after, 1) ? after : end;
     }
 
     // The left edge of the character at `offset` from an edge on the one
