@@ -60,7 +60,7 @@ enum class TCuts {
 };
 
 // A run of right-to-left text in a paragraph that runs left to right, from
-// its first right-to-left letter to its last right-to-left letter or number
+// its first right-to-left letter or Arabic digit to its last right-to-left letter or number
 // (with the marks on it, and the percent or degree signs after a number),
 // with no left-to-right letter in it: every character of it has level 1
 // (letters, marks and the spaces and punctuation between them) or 2
@@ -124,10 +124,8 @@ bool IsRunCharacter(QChar::Direction direction)
 // where their lines may end. A European number takes the direction of the
 // strong character before it: after a left-to-right letter (or at the
 // start) it is left to right and ends a run's stretch, after a right-to-left
-// one it belongs to the run. Where an Arabic number comes before the first
-// right-to-left letter of a stretch (its level differs from the letter's,
-// and Qt's cursor takes the one or the other there), the stretch is no run
-// and keeps the lines it has.
+// one it belongs to the run; an Arabic number always does, and may begin a
+// run.
 void PlanRuns(const QString& text, TCutPlan& plan)
 {
     const int length = static_cast<int>(text.size());
@@ -140,13 +138,13 @@ void PlanRuns(const QString& text, TCutPlan& plan)
             return QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), ch));
         return ch.direction();
     };
-    int first = -1;      // the stretch's first right-to-left letter
+    int first = -1;      // the stretch's first right-to-left letter or Arabic digit
     int last = -1;       // the end of its last letter or number, with the marks on it
     bool lastIsEuropean = false;
-    bool arabicFirst = false;
+    bool noRun = false;  // the stretch holds a letter or number of two code units
     bool afterLeft = true;  // the strong character before is left to right, or none
     const auto close = [&] {
-        if (first >= 0 && !arabicFirst && (last >= length || StartsCharacter(text.at(last)))) {
+        if (first >= 0 && !noRun && (last >= length || StartsCharacter(text.at(last)))) {
             plan.runs.push_back({first, last});
             plan.at[static_cast<std::size_t>(first)] = true;
             plan.at[static_cast<std::size_t>(last)] = true;
@@ -163,7 +161,7 @@ void PlanRuns(const QString& text, TCutPlan& plan)
             }
         }
         first = last = -1;
-        arabicFirst = false;
+        noRun = false;
         lastIsEuropean = false;
     };
     for (int i = 0; i < length; ++i) {
@@ -175,7 +173,7 @@ void PlanRuns(const QString& text, TCutPlan& plan)
                 afterLeft = true;
             } else if (IsRunCharacter(direction)) {
                 first = -1;  // no run where its letters or numbers need two units
-                arabicFirst = true;
+                noRun = true;
                 last = i + 2;
                 afterLeft = afterLeft && direction != QChar::DirR && direction != QChar::DirAL;
             }
@@ -204,12 +202,10 @@ void PlanRuns(const QString& text, TCutPlan& plan)
             lastIsEuropean = false;
             break;
         case QChar::DirAN:
-            if (first < 0) {
-                arabicFirst = true;
-            } else {
-                last = i + 1;
-                lastIsEuropean = false;
-            }
+            if (first < 0)
+                first = i;
+            last = i + 1;
+            lastIsEuropean = false;
             break;
         case QChar::DirNSM:
             if (last == i)

@@ -773,6 +773,8 @@ private slots:
             << QStringLiteral("Zins ") + QString("\u0627\u0644\u0641\u0627\u0626\u062F\u0629 \u0661\u0662 12 ").repeated(10);
         QTest::newRow("arabic digit before a run")
             << QString("Zins \u0661 \u05D0\u05D1 \u05D2 ").repeated(12);
+        QTest::newRow("arabic digits starting a long run")
+            << QStringLiteral("Zins \u0661\u0662 ") + QString("\u05D0\u05D1 \u0663\u05D2 ").repeated(15);
         QTest::newRow("emoji and marks in a run")
             << QStringLiteral("Zins ") + QString("\u05D0\U0001F600 \u05D1\u200F \u05D2 ").repeated(14);
         QTest::newRow("hebrew run without spaces") << QStringLiteral("Zins ") + QString(150, u'\u05D0') + "!";
