@@ -372,13 +372,15 @@ private:
     qint64 distance_ = 64 * 80;
 };
 
-// The advance of each character asked for so far, alone in the font: the
-// width of its rectangle.
-class TAdvances {
+// The advance of each character asked for so far, alone in the font: in
+// whole pixels (QFontMetrics), the width of a character's rectangle; or
+// exactly as the layout gives it (QFontMetricsF), for spaces.
+template <typename Metrics, typename Advance>
+class TAdvanceCache {
 public:
-    explicit TAdvances(const QFont& font) : metrics_(font) {}
+    explicit TAdvanceCache(const QFont& font) : metrics_(font) {}
 
-    int Of(QChar ch) const
+    Advance Of(QChar ch) const
     {
         auto found = advances_.constFind(ch.unicode());
         if (found == advances_.constEnd())
@@ -387,27 +389,11 @@ public:
     }
 
 private:
-    QFontMetrics metrics_;
-    mutable QHash<char16_t, int> advances_;
+    Metrics metrics_;
+    mutable QHash<char16_t, Advance> advances_;
 };
-
-// The advance of each space asked for so far, exactly as the layout gives it.
-class TExactAdvances {
-public:
-    explicit TExactAdvances(const QFont& font) : metrics_(font) {}
-
-    qreal Of(QChar ch) const
-    {
-        auto found = advances_.constFind(ch.unicode());
-        if (found == advances_.constEnd())
-            found = advances_.insert(ch.unicode(), metrics_.horizontalAdvance(QString(ch)));
-        return *found;
-    }
-
-private:
-    QFontMetricsF metrics_;
-    mutable QHash<char16_t, qreal> advances_;
-};
+using TAdvances = TAdvanceCache<QFontMetrics, int>;
+using TExactAdvances = TAdvanceCache<QFontMetricsF, qreal>;
 
 // Where `line` draws the character `ch` at `offset`: the x of its leading
 // edge, the cursor's x before it, which is its right edge where it runs

@@ -144,7 +144,11 @@ void BM_CharacterExtents(benchmark::State& state)
         benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
 }
 
-void BM_FirstExtents(benchmark::State& state)
+// Times `call` alone, each time right after the field got a new text of the
+// same length (two texts in turn, so that nothing kept from the last call
+// can answer).
+template <typename Call>
+void TimeFirstCall(benchmark::State& state, Call call)
 {
     TField& field = Field(state);
     const QString text = LongText(field.length(), field.kind());
@@ -155,23 +159,22 @@ void BM_FirstExtents(benchmark::State& state)
         field.edit()->setText(texts[turn ^= 1]);
         field.edit()->setCursorPosition(0);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(field.text()->characterRect(field.length() / 2));
+        benchmark::DoNotOptimize(call(field));
     }
+}
+
+void BM_FirstExtents(benchmark::State& state)
+{
+    TimeFirstCall(state, [](TField& field) {
+        return field.text()->characterRect(field.length() / 2);
+    });
 }
 
 void BM_FirstRange(benchmark::State& state)
 {
-    TField& field = Field(state);
-    const QString text = LongText(field.length(), field.kind());
-    const QString texts[] = {text, QStringLiteral("2") + text.mid(1)};
-    int turn = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        field.edit()->setText(texts[turn ^= 1]);
-        field.edit()->setCursorPosition(0);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(RangeExtents(field.accessible(), 0, field.length()));
-    }
+    TimeFirstCall(state, [](TField& field) {
+        return RangeExtents(field.accessible(), 0, field.length());
+    });
 }
 
 void BM_RangeExtents(benchmark::State& state)
