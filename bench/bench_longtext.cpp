@@ -55,17 +55,62 @@
 
 namespace {
 
-enum TKind { kDigits = 0, kRightToLeft = 1, kRunAfterWord = 2 };
+enum TKind {
+    kDigits = 0,
+    kRightToLeft = 1,
+    kRunAfterWord = 2,
+    kLatinAfterHebrew = 3,
+    kRunWithoutSpaces = 4,
+    kRunBeyondTheBmp = 5,
+    kTabsAndRuns = 6,
+    kEmbedded = 7,
+};
+constexpr int kKinds = 8;
 
 QString LongText(int length, int kind = kDigits)
 {
     if (kind == kDigits)
         return QStringLiteral("1") + QString(length - 1, u'0');
-    // "The interest 1000 for the year 2 " in Hebrew, over and over; after
-    // "Zins " a paragraph that runs left to right with one right-to-left run.
-    const QString words = QStringLiteral("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 1000 \u05DC\u05E9\u05E0\u05D4 2 ");
-    const QString start = kind == kRunAfterWord ? QStringLiteral("Zins ") : QString();
-    return (start + words.repeated(length / words.size() + 1)).left(length);
+    QString start;
+    QString words;
+    QString end;
+    switch (kind) {
+    case kLatinAfterHebrew:
+        // A Hebrew word, then a German page: a paragraph that runs right to
+        // left with one long left-to-right run.
+        start = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ");
+        words = QStringLiteral("Zins 12 Jahre ");
+        break;
+    case kRunWithoutSpaces:
+        start = QStringLiteral("Zins ");
+        words = QStringLiteral("\u05D0\u05D1\u05D2\u05D3");
+        break;
+    case kRunBeyondTheBmp:
+        start = QStringLiteral("Zins ");
+        words = QStringLiteral("\u05D0\U0001F600 \u05D1\u05D2 ");
+        break;
+    case kTabsAndRuns:
+        words = QStringLiteral("Zins \u05E9\u05DC\t\u05D5 12 ");
+        break;
+    case kEmbedded:
+        // Everything inside one right-to-left embedding.
+        start = QStringLiteral("\u202B");
+        words = QStringLiteral("ab \u05D0 12 ");
+        end = QStringLiteral("\u202C");
+        break;
+    default:
+        // "The interest 1000 for the year 2 " in Hebrew, over and over;
+        // after "Zins " a paragraph that runs left to right with one
+        // right-to-left run.
+        words = QStringLiteral("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA 1000 \u05DC\u05E9\u05E0\u05D4 2 ");
+        if (kind == kRunAfterWord)
+            start = QStringLiteral("Zins ");
+        break;
+    }
+    QString text = (start + words.repeated(length / words.size() + 1)).left(length - end.size()) + end;
+    if (text.at(text.size() - 1).isHighSurrogate())
+        text[text.size() - 1] = u' ';
+    return text;
 }
 
 // A window with one field of the program, the text in it and the caret at
@@ -302,23 +347,23 @@ void BM_BareSetText(benchmark::State& state)
 // Each length of each text, a text's lengths one after the other.
 void Lengths(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int kind : {kDigits, kRightToLeft, kRunAfterWord}) {
+    for (int kind = 0; kind < kKinds; ++kind) {
         for (const int length : {10, 30'000, 1'000'000})
             benchmark->Args({length, kind});
     }
-    benchmark->ArgNames({"length", "rtl"})->Unit(benchmark::kMillisecond);
+    benchmark->ArgNames({"length", "text"})->Unit(benchmark::kMillisecond);
 }
 
 void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int kind : {kDigits, kRightToLeft, kRunAfterWord}) {
+    for (int kind = 0; kind < kKinds; ++kind) {
         for (const int length : {10, 30'000, 1'000'000}) {
             for (const auto boundary :
                  {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
                 benchmark->Args({length, kind, boundary});
         }
     }
-    benchmark->ArgNames({"length", "rtl", "boundary"})->Unit(benchmark::kMillisecond);
+    benchmark->ArgNames({"length", "text", "boundary"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);

@@ -22,6 +22,9 @@ source "$(dirname "$0")/lib.sh"
 run_packages=(
   g++ make cmake ninja-build
   qt6-base-dev libgl-dev
+  # Qt's text engine, whose shaped line the fields' accessible text reads
+  # (accessible/linegeometry.cpp)
+  qt6-base-private-dev
   fonts-liberation2 fonts-dejavu-core
   # Qt's own dialogs (print, file, the fields' context menu) in German
   qt6-translations-l10n
