@@ -35,8 +35,9 @@ class QLineEdit;
 //   asked about, and the bridge asks for every offset of a range: a range
 //   of a long text costs quadratic time, and a pasted page freezes the
 //   program for minutes. Here the text is laid out once, until it changes,
-//   and rangeRect joins a range's rectangles in one pass (the bus filter,
-//   busfilter.h, answers GetRangeExtents with it).
+//   each offset is read from that one line in constant time
+//   (linegeometry.h), and rangeRect joins a range's rectangles in one pass
+//   (the bus filter, busfilter.h, answers GetRangeExtents with it).
 // - Qt's characterRect places the character as if the text began at the
 //   field's left edge, unscrolled: it leaves out the frame, the margins and
 //   the scrolling of a text longer than the field. Here the rectangle is

@@ -186,6 +186,17 @@ qint64 TLineGeometry::GlyphSum(int item, int from, int to) const
     return glyphSums_[base + static_cast<std::size_t>(to)] - glyphSums_[base + static_cast<std::size_t>(from)];
 }
 
+qreal TLineGeometry::QtCursorX(int pos, QTextLine::Edge edge) const
+{
+    // Qt's answer depends on the offset only as moved onto the line and on
+    // to a grapheme boundary: kept, so that it is asked once.
+    const qint64 key = qint64{pos} * 2 + (edge == QTextLine::Trailing ? 1 : 0);
+    auto found = asked_.constFind(key);
+    if (found == asked_.constEnd())
+        found = asked_.insert(key, layout_->lineAt(0).cursorToX(pos, edge));
+    return *found;
+}
+
 qreal TLineGeometry::CursorX(int offset, QTextLine::Edge edge) const
 {
     const QTextEngine& engine = *engine_;
@@ -196,7 +207,7 @@ qreal TLineGeometry::CursorX(int offset, QTextLine::Edge edge) const
     const QScriptItemArray& items = engine.layoutData->items;
     int itm = pos == lineEnd_ ? engine.findItem(pos - 1) : engine.findItem(pos);
     if (itm < firstItem_ || itm > lastItem_)
-        return layout_->lineAt(0).cursorToX(offset, edge);
+        return QtCursorX(pos, edge);
     const QScriptItem* si = &items[itm];
     // At the border of two items of different levels, the one of the
     // paragraph's direction (Qt compares the item's start plus its number
@@ -210,7 +221,7 @@ qreal TLineGeometry::CursorX(int offset, QTextLine::Edge edge) const
         if (neighbor != itm && si->analysis.bidiLevel != items[neighbor].analysis.bidiLevel)
             itm = neighbor;
         if (itm < firstItem_ || itm > lastItem_)
-            return layout_->lineAt(0).cursorToX(offset, edge);
+            return QtCursorX(pos, edge);
         si = &items[itm];
     }
     const int length = engine.length(itm);

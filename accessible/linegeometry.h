@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTextLine>
 
 #include <optional>
@@ -49,6 +50,10 @@ private:
     // draw), and as glyphRuns adds them up.
     qint64 CursorSum(int item, int from, int to) const;
     qint64 GlyphSum(int item, int from, int to) const;
+    // Qt's own cursorToX at `pos` (on the line, at a grapheme boundary),
+    // where its rule takes an item off the line: at the line's end, an item
+    // beyond it (Qt then reorders those items too).
+    qreal QtCursorX(int pos, QTextLine::Edge edge) const;
 
     const QTextLayout* layout_;
     QTextEngine* engine_;
@@ -77,4 +82,5 @@ private:
     std::vector<int> boundary_;
     std::vector<int> runStart_;
     std::vector<int> runEnd_;
+    mutable QHash<qint64, qreal> asked_;
 };

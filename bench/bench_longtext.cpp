@@ -93,9 +93,9 @@ QString LongText(int length, int kind = kDigits)
         words = QStringLiteral("Zins \u05E9\u05DC\t\u05D5 12 ");
         break;
     case kEmbedded:
-        // Everything inside one right-to-left embedding.
+        // Hebrew words and tabs inside one right-to-left embedding.
         start = QStringLiteral("\u202B");
-        words = QStringLiteral("ab \u05D0 12 ");
+        words = QStringLiteral("ab \u05D0\t12 ");
         end = QStringLiteral("\u202C");
         break;
     default:

@@ -25,7 +25,9 @@ program still answers.
       TEXT (EditableText.SetTextContents: 30,000 and then 1,000,000
       characters, "1" and then zeros, then Hebrew words and numbers, a text
       that runs right to left, then the same after "Zins ", a text that runs
-      left to right with one long right-to-left run), makes every call a screen reader makes
+      left to right with one long right-to-left run, then a German page after
+      a Hebrew word, Hebrew letters without a space, and an embedding with
+      tabs in it), makes every call a screen reader makes
       about a field's text on each (extents, offsets, boundaries, text,
       caret, selection, attributes, copying and editing), checks that each
       is answered within LONG_SECONDS and puts the field's text back; prints
@@ -895,6 +897,17 @@ def long_texts():
     for length in LONG_LENGTHS:
         run = "Zins " + RIGHT_TO_LEFT * (length // len(RIGHT_TO_LEFT) + 1)
         yield f"{length} characters of a right-to-left run after a word", run[:length]
+    # Texts whose runs of either direction reach across the whole text: a
+    # German page after a Hebrew word (a paragraph that runs right to left
+    # with one long left-to-right run), Hebrew letters without a space, and
+    # Hebrew words and tabs inside one right-to-left embedding.
+    page = "\u05e9\u05dc\u05d5\u05dd " + "Zins 12 Jahre " * (LONG_LENGTHS[-1] // 14 + 1)
+    letters = "Zins " + "\u05d0\u05d1\u05d2\u05d3" * (LONG_LENGTHS[-1] // 4 + 1)
+    embedded = "\u202b" + "ab \u05d0\t12 " * (LONG_LENGTHS[-1] // 8 + 1)
+    for length in LONG_LENGTHS:
+        yield f"{length} characters of a German page after a Hebrew word", page[:length]
+        yield f"{length} Hebrew letters without a space", letters[:length]
+        yield f"{length} characters in an embedding, with tabs", embedded[:length - 1] + "\u202c"
 
 
 def long_text_calls(length, centre):
