@@ -12,8 +12,12 @@
 #include <QValidator>
 #include <QVariant>
 
+#include <QtWidgets/private/qlineedit_p.h>
+#include <QtWidgets/private/qwidgetlinecontrol_p.h>
+
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,33 +70,109 @@ private:
 
 } // namespace
 
+namespace {
+
+// The line control of a line edit: its text, caret and layout.
+const QWidgetLineControl* LineControl(const QLineEdit* edit)
+{
+    return static_cast<const QLineEditPrivate*>(QObjectPrivate::get(edit))->control;
+}
+
+// The layout the field draws its text with, where it holds the field's
+// text: its one line, shaped, in the field's font and direction (the
+// direction keys force one), with the text an input method composes at
+// the caret. Not where the field shows other characters (a mask, a
+// password).
+const QTextLayout* FieldLayout(const QLineEdit* edit, const QString& shown)
+{
+    const QWidgetLineControl* control = LineControl(edit);
+    const QTextLayout* layout = control ? control->textLayout() : nullptr;
+    if (!layout || layout->lineCount() != 1 || layout->text() != shown)
+        return nullptr;
+    return layout;
+}
+
+} // namespace
+
 struct TEditAccessible::TTextGeometry {
-    // The field's text laid out once on one line, as the field lays it out
-    // (the direction from the text, trailing spaces as wide as they are).
-    TTextGeometry(const QString& text, const QFont& font)
-        : text(text), font(font), layout(ShownText(text), font), advances(font)
+    // The field's text as the field lays it out: from the field's own
+    // layout where that can be read, else laid out once on one line as the
+    // field lays it out (the direction from the text, trailing spaces as
+    // wide as they are).
+    TTextGeometry(const QLineEdit* edit, const QString& text, const QFont& font)
+        : text(text), font(font), advances(font)
     {
-        QTextOption option;
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        line = std::make_unique<TLineGeometry>(layout);
+        const QString shownText = ShownText(text);
+        source = FieldLayout(edit, shownText);
+        if (source) {
+            shown = source->text();
+            composed = source->preeditAreaText();
+            composedAt = source->preeditAreaPosition();
+        } else {
+            own.emplace(shownText, font);
+            QTextOption option;
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            own->setTextOption(option);
+            own->setCacheEnabled(true);
+            own->beginLayout();
+            own->createLine();
+            own->endLayout();
+            source = &*own;
+        }
+        line = std::make_unique<TLineGeometry>(*source);
+    }
+
+    // Whether this is still the geometry of the field's text: the same
+    // text and font, and where it was read from the field's layout, the
+    // layout as it was then. The layout's text is kept here, so that no new
+    // text of the layout can have its place; the field lays its text out
+    // anew (a new text of the layout) whenever the text, its font or its
+    // direction change, or an input method composes in it.
+    bool Holds(const QLineEdit* edit, const QString& fieldText, const QFont& fieldFont) const
+    {
+        if (text.constData() != fieldText.constData() || text.size() != fieldText.size() || font != fieldFont)
+            return false;
+        if (own)
+            return true;
+        const QWidgetLineControl* control = LineControl(edit);
+        return control && control->textLayout() == source && source->text().constData() == shown.constData() &&
+               source->preeditAreaText() == composed && source->preeditAreaPosition() == composedAt &&
+               line->Holds();
+    }
+
+    // Where the character at `offset` of the field's text stands in the
+    // layout: after the composed text where it follows the caret.
+    int LayoutOffset(int offset) const
+    {
+        return !composed.isEmpty() && offset >= composedAt ? offset + static_cast<int>(composed.size()) : offset;
     }
 
     // The field's text as it was laid out; it shares the field's own copy,
     // so that the same data tells that the text has not changed.
     QString text;
     QFont font;
-    QTextLayout layout;
+    // The layout read: the field's, or this geometry's own.
+    const QTextLayout* source = nullptr;
+    QString shown;
+    // The text an input method composes, and where (the caret).
+    QString composed;
+    int composedAt = -1;
+    std::optional<QTextLayout> own;
     // Where the offsets of the layout's line stand, read from it once.
     std::unique_ptr<TLineGeometry> line;
     TAdvances advances;
 
-    // The cursor's x before `offset` on the field's line.
-    int X(int offset) const { return qRound(line->CursorX(offset, QTextLine::Leading)); }
+    // The x of the field's caret on its line: the caret of the composed
+    // text while an input method composes (QWidgetLineControl::rectForPos),
+    // else the cursor's x before `cursor`.
+    int CaretX(const QLineEdit* edit, int cursor) const
+    {
+        if (!own) {
+            const int inComposed = LineControl(edit)->preeditCursor();
+            cursor += inComposed != -1 ? inComposed : 0;
+        }
+        return qRound(line->CursorX(cursor, QTextLine::Leading));
+    }
 
     // The x of the left edge of the character at `offset`: its leading
     // edge, less its advance where it runs right to left; where both edges
@@ -100,11 +180,12 @@ struct TEditAccessible::TTextGeometry {
     // a run of the other direction), where its glyph is drawn.
     int Left(int offset) const
     {
-        const qreal lead = line->CursorX(offset, QTextLine::Leading);
-        const qreal trail = line->CursorX(offset, QTextLine::Trailing);
+        const int at = LayoutOffset(offset);
+        const qreal lead = line->CursorX(at, QTextLine::Leading);
+        const qreal trail = line->CursorX(at, QTextLine::Trailing);
         qreal x = lead;
         if (lead == trail && StartsCharacter(text[offset]))
-            x = line->GlyphX(offset).value_or(lead);
+            x = line->GlyphX(at).value_or(lead);
         const int rounded = qRound(x);
         return trail < lead ? rounded - advances.Of(text[offset]) : rounded;
     }
@@ -174,12 +255,11 @@ const TEditAccessible::TTextGeometry& TEditAccessible::geometry() const
 {
     const QString text = lineEdit()->text();
     const QFont font = lineEdit()->font();
-    if (geometry_ && geometry_->text.constData() == text.constData() && geometry_->text.size() == text.size() &&
-        geometry_->font == font)
+    if (geometry_ && geometry_->Holds(lineEdit(), text, font))
         return *geometry_;
     // The old geometry goes first, so that two long texts are never held.
     geometry_.reset();
-    auto geometry = std::make_shared<TTextGeometry>(text, font);
+    auto geometry = std::make_shared<TTextGeometry>(lineEdit(), text, font);
     geometry_ = std::move(geometry);
     return *geometry_;
 }
@@ -193,7 +273,7 @@ TEditAccessible::TPlacement TEditAccessible::placement(const TTextGeometry& geom
     const QRect caret = lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QFontMetrics metrics(lineEdit()->font());
     const QPoint global = lineEdit()->mapToGlobal(QPoint(0, 0));
-    return {global.x() + caret.x() + kCaretReach - geometry.X(cursorPosition()),
+    return {global.x() + caret.x() + kCaretReach - geometry.CaretX(lineEdit(), cursorPosition()),
             global.y() + lineEdit()->textMargins().top(), metrics.height(), metrics};
 }
 

@@ -56,6 +56,8 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
     rightToLeft_ = engine.isRightToLeft();
     visualMovement_ = engine.visualCursorMovement();
     const QScriptItemArray& items = engine.layoutData->items;
+    layoutData_ = engine.layoutData;
+    itemCount_ = static_cast<int>(items.size());
     items_.resize(static_cast<std::size_t>(items.size()));
     if (items.isEmpty() || !engine.attributes() || lineEnd_ <= from_)
         return;
@@ -168,6 +170,16 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
         const int last = end == si.position + itemLength ? si.num_glyphs : logClusters[end - si.position];
         x += CursorSum(item, first, last);
     }
+}
+
+bool TLineGeometry::Holds() const
+{
+    if (engine_->layoutData != layoutData_ || engine_->lines.size() != 1 || !layoutData_ ||
+        engine_->layoutData->items.size() != itemCount_)
+        return false;
+    const QScriptLine& line = engine_->lines[0];
+    return line.from == from_ && line.from + line.length + line.trailingSpaces == lineEnd_ &&
+           line.from + line.length == glyphLineEnd_;
 }
 
 qint64 TLineGeometry::CursorSum(int item, int from, int to) const

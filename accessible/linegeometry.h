@@ -31,6 +31,10 @@ public:
     // `layout` holds one line, laid out, and must outlive this geometry.
     explicit TLineGeometry(const QTextLayout& layout);
 
+    // Whether the layout still holds the line read: the same layout data
+    // and line. (A new text of the layout is not seen here.)
+    bool Holds() const;
+
     // QTextLine::cursorToX(offset, edge) on the layout's line.
     qreal CursorX(int offset, QTextLine::Edge edge) const;
     // The x of the first glyph that QTextLine::glyphRuns(offset, 1) gives
@@ -57,6 +61,8 @@ private:
 
     const QTextLayout* layout_;
     QTextEngine* engine_;
+    const void* layoutData_ = nullptr;
+    int itemCount_ = 0;
     int from_ = 0;
     int lineEnd_ = 0;       // cursorToX's end of the line: its trailing spaces included
     int glyphLineEnd_ = 0;  // glyphRuns' end of it

@@ -863,6 +863,65 @@ private slots:
         }
     }
 
+    // While an input method composes a text in the field, the field draws
+    // it at the caret, and the field's characters after it further on:
+    // where they stand once it is committed.
+    void rectanglesWhileComposing()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        const QString text = QStringLiteral("1000 \u05D0\u05D1 12");
+        edit->setText(text);
+        edit->setFocus();
+        edit->setCursorPosition(4);
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(edit)->textInterface();
+        QList<QRect> before;
+        for (int offset = 0; offset < text.size(); ++offset)
+            before.append(field->characterRect(offset));
+        // The composition after "1000", its caret between its letters.
+        QInputMethodEvent compose(QStringLiteral("xy"), {{QInputMethodEvent::Cursor, 1, 1, {}}});
+        QApplication::sendEvent(edit, &compose);
+        QCOMPARE(edit->text(), text);
+        QList<QRect> composing;
+        for (int offset = 0; offset < text.size(); ++offset)
+            composing.append(field->characterRect(offset));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("xy"));
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->text(), QStringLiteral("1000xy \u05D0\u05D1 12"));
+        for (int offset = 0; offset < text.size(); ++offset) {
+            QCOMPARE(composing[offset], field->characterRect(offset < 4 ? offset : offset + 2));
+            // (The field aligns its text to the right, at a place that is
+            // no whole pixel.)
+            const int moved = composing[offset].left() - composing[0].left();
+            const int was = before[offset].left() - before[0].left();
+            if (offset < 4)
+                QVERIFY2(qAbs(moved - was) <= 1, qPrintable(QStringLiteral("offset %1").arg(offset)));
+            else
+                QVERIFY2(moved > was + 5, qPrintable(QStringLiteral("offset %1").arg(offset)));
+        }
+    }
+
+    // A direction forced with the direction keys lays the field's text out
+    // anew: its rectangles follow. Forced right to left, "1000 abc" stands
+    // as "abc 1000"; back to left to right, as it stood.
+    void rectanglesFollowAForcedDirection()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        edit->setText(QStringLiteral("1000 abc"));
+        edit->setFocus();
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(edit)->textInterface();
+        const QRect digit = field->characterRect(0);
+        QVERIFY(digit.left() < field->characterRect(5).left());
+        QTest::keyClick(edit, Qt::Key_Direction_R);
+        QCOMPARE(edit->text(), QStringLiteral("1000 abc"));
+        QVERIFY(field->characterRect(5).right() < field->characterRect(0).left());
+        QVERIFY(field->characterRect(7).right() < field->characterRect(4).left());
+        QTest::keyClick(edit, Qt::Key_Direction_L);
+        QCOMPARE(field->characterRect(0), digit);
+    }
+
     // A character's rectangle is where the field draws it: the frame, the
     // margin and the scrolling of a text longer than the field included
     // (Qt's own line edit leaves them out and places the text at the
