@@ -1,11 +1,20 @@
 // What a screen reader asks about a field's text, at 10, 30,000 and
-// 1,000,000 characters, in three texts: "1" and then zeros, as a paste fills
-// a field (the second argument 0), Hebrew words and numbers, a paragraph
-// that runs right to left (1), and the same after "Zins ", a paragraph that
-// runs left to right with one long Hebrew run (2). Each call is made the way Qt's AT-SPI bridge
-// makes it on the field's accessible interface; the peer of each call is the
-// same call on the field of 10 characters of the same text. Offscreen:
-// QT_QPA_PLATFORM=offscreen.
+// 1,000,000 characters, in eight texts (the second argument):
+//
+//   0  "1" and then zeros, as a paste fills a field
+//   1  Hebrew words and numbers: a paragraph that runs right to left
+//   2  the same after "Zins ": a paragraph that runs left to right with one
+//      long right-to-left run
+//   3  a German page after a Hebrew word: a paragraph that runs right to
+//      left with one long left-to-right run
+//   4  "Zins " and Hebrew letters without a space
+//   5  "Zins " and Hebrew words with an emoji (beyond the BMP) in them
+//   6  German and Hebrew words with tabs between them
+//   7  Hebrew words, numbers and tabs inside one right-to-left embedding
+//
+// Each call is made the way Qt's AT-SPI bridge makes it on the field's
+// accessible interface; the peer of each call is the same call on the field
+// of 10 characters of the same text. Offscreen: QT_QPA_PLATFORM=offscreen.
 //
 //   BM_CharacterExtents   GetCharacterExtents at the middle, after a first
 //                         call at the start
