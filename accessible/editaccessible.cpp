@@ -16,8 +16,10 @@
 #include <QtWidgets/private/qwidgetlinecontrol_p.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,19 @@ struct TEditAccessible::TTextGeometry {
     // a run of the other direction), where its glyph is drawn.
     int Left(int offset) const
     {
+        if (lefts.empty())
+            lefts.assign(static_cast<std::size_t>(text.size()), kUnknown);
+        int& left = lefts[static_cast<std::size_t>(offset)];
+        if (left == kUnknown)
+            left = ReadLeft(offset);
+        return left;
+    }
+
+private:
+    static constexpr int kUnknown = std::numeric_limits<int>::min();
+
+    int ReadLeft(int offset) const
+    {
         const int at = LayoutOffset(offset);
         const qreal lead = line->CursorX(at, QTextLine::Leading);
         const qreal trail = line->CursorX(at, QTextLine::Trailing);
@@ -189,6 +204,9 @@ struct TEditAccessible::TTextGeometry {
         const int rounded = qRound(x);
         return trail < lead ? rounded - advances.Of(text[offset]) : rounded;
     }
+
+    // The left edge of each character read so far.
+    mutable std::vector<int> lefts;
 };
 
 namespace {
