@@ -34,10 +34,11 @@ class QLineEdit;
 // - Qt's characterRect lays the whole text out for every character it is
 //   asked about, and the bridge asks for every offset of a range: a range
 //   of a long text costs quadratic time, and a pasted page freezes the
-//   program for minutes. Here the text is laid out once, until it changes,
-//   each offset is read from that one line in constant time
-//   (linegeometry.h), and rangeRect joins a range's rectangles in one pass
-//   (the bus filter, busfilter.h, answers GetRangeExtents with it).
+//   program for minutes. Here the field's own line (the layout it draws)
+//   is read once, until the field lays its text out anew, and each offset
+//   answered from it in constant time (linegeometry.h); rangeRect joins a
+//   range's rectangles in one pass (the bus filter, busfilter.h, answers
+//   GetRangeExtents with it).
 // - Qt's characterRect places the character as if the text began at the
 //   field's left edge, unscrolled: it leaves out the frame, the margins and
 //   the scrolling of a text longer than the field. Here the rectangle is

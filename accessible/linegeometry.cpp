@@ -14,11 +14,12 @@ qint64 Raw(QFixed value) { return value.value(); }
 qreal ToReal(qint64 raw) { return qreal(raw) / qreal(64); }
 
 // glyphRuns adds up the glyphs of an item left of a range from their
-// advances; Qt 6.4 counts the glyphs it does not draw too, 6.8 leaves them
-// out, as cursorToX does.
+// advances; Qt 6.4.2 counts the glyphs it does not draw too, 6.8.2 leaves
+// them out, as cursorToX does. And 6.4.2's glyphRuns keeps a run of a font
+// without a drawn glyph in it, 6.8.2's drops it and gives the next one
+// first. Only those two releases were read; 6.5, which brought
+// glyphRuns' retrieval flags, is taken as the border.
 constexpr bool kGlyphRunsCountUndrawn = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
-// Qt 6.4's glyphRuns keeps a run of a font without a drawn glyph in it,
-// 6.8's drops it and gives the next one first.
 constexpr bool kGlyphRunsKeepEmpty = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
 
 // The items of the line from `first` to `last`, left to right.

@@ -25,7 +25,9 @@ class QTextEngine;
 // (qtextengine_p.h): its layout of the line is the one the field draws, and
 // no public call gives it in less than quadratic time. The rules followed
 // are those of QTextLine::cursorToX and QTextLine::glyphRuns in Qt 6.4.2 and
-// 6.8.2, the same in both but for the glyph places noted in glyphX.
+// 6.8.2, the same in both but for two details of the glyph places (see
+// linegeometry.cpp). The layout is the field's own where it can be read
+// (editaccessible.cpp), so that the text is not laid out a second time.
 class TLineGeometry {
 public:
     // `layout` holds one line, laid out, and must outlive this geometry.
