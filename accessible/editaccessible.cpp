@@ -70,10 +70,6 @@ private:
     mutable QHash<char16_t, int> advances_;
 };
 
-} // namespace
-
-namespace {
-
 // The line control of a line edit: its text, caret and layout.
 const QWidgetLineControl* LineControl(const QLineEdit* edit)
 {

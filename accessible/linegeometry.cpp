@@ -48,7 +48,6 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
     from_ = line.from;
     lineEnd_ = line.from + line.length + line.trailingSpaces;
     glyphLineEnd_ = line.from + line.length;
-    lineLength_ = line.length;
     const QFixed aligned = line.x + engine.alignLine(line);
     cursorBase_ = Raw(aligned - engine.leadingSpaceWidth(line));
     glyphBase_ = Raw(aligned);
@@ -87,7 +86,8 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
         mine.firstGlyph = cursorSums_.size();
         if (si.analysis.flags >= QScriptAnalysis::TabOrObject) {
             cursorSums_.push_back(0);
-            glyphSums_.push_back(0);
+            if (kGlyphRunsCountUndrawn)
+                glyphSums_.push_back(0);
             nextCluster_.push_back(0);
             continue;
         }
@@ -96,14 +96,16 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
         qint64 glyphSum = 0;
         for (int g = 0; g < si.num_glyphs; ++g) {
             cursorSums_.push_back(cursorSum);
-            glyphSums_.push_back(glyphSum);
+            if (kGlyphRunsCountUndrawn)
+                glyphSums_.push_back(glyphSum);
             const qint64 advance = Raw(glyphs.advances[g] + QFixed::fromFixed(glyphs.justifications[g].space_18d6));
             const bool drawn = !glyphs.attributes[g].dontPrint;
             cursorSum += drawn ? advance : 0;
-            glyphSum += drawn || kGlyphRunsCountUndrawn ? advance : 0;
+            glyphSum += advance;
         }
         cursorSums_.push_back(cursorSum);
-        glyphSums_.push_back(glyphSum);
+        if (kGlyphRunsCountUndrawn)
+            glyphSums_.push_back(glyphSum);
         // The next start of a cluster after each glyph.
         const std::size_t base = nextCluster_.size();
         nextCluster_.resize(base + static_cast<std::size_t>(si.num_glyphs) + 1);
@@ -131,45 +133,33 @@ TLineGeometry::TLineGeometry(const QTextLayout& layout) : layout_(&layout), engi
 
     // Where each item of the line begins, left to right: as cursorToX adds
     // up the items before the cursor's, over the line with its trailing
-    // spaces ...
-    qint64 x = cursorBase_;
-    for (const int item : VisualOrder(engine, firstItem_, lastItem_)) {
-        const QScriptItem& si = items[item];
-        TItem& mine = items_[static_cast<std::size_t>(item)];
-        mine.cursorLeft = x;
-        mine.onLine = true;
-        if (si.analysis.flags >= QScriptAnalysis::TabOrObject) {
-            x += Raw(si.width);
-            continue;
-        }
-        const int itemLength = engine.length(item);
-        const int start = std::max(from_, si.position);
-        const int end = std::min(lineEnd_, si.position + itemLength);
-        const unsigned short* logClusters = engine.logClusters(&si);
-        const int first = logClusters[start - si.position];
-        const int last = end == si.position + itemLength ? si.num_glyphs - 1 : logClusters[end - si.position - 1];
-        x += CursorSum(item, first, last + 1);
-    }
-    // ... and as glyphRuns walks them, over the line without them.
+    // spaces and up to the first glyph of its last cluster; and as
+    // glyphRuns walks them, over the line without them, every glyph of it.
+    PlaceItems(lastItem_, lineEnd_, cursorBase_, &TItem::cursorLeft, true);
     if (glyphLineEnd_ <= from_)
         return;
     glyphLastItem_ = engine.findItem(glyphLineEnd_ - 1, firstItem_);
-    x = glyphBase_;
-    for (const int item : VisualOrder(engine, firstItem_, glyphLastItem_)) {
-        const QScriptItem& si = items[item];
-        TItem& mine = items_[static_cast<std::size_t>(item)];
-        mine.glyphLeft = x;
+    PlaceItems(glyphLastItem_, glyphLineEnd_, glyphBase_, &TItem::glyphLeft, false);
+}
+
+void TLineGeometry::PlaceItems(int lastItem, int lineEnd, qint64 x, qint64 TItem::*left, bool toLastCluster)
+{
+    const QTextEngine& engine = *engine_;
+    for (const int item : VisualOrder(engine, firstItem_, lastItem)) {
+        const QScriptItem& si = engine.layoutData->items[item];
+        items_[static_cast<std::size_t>(item)].*left = x;
         if (si.analysis.flags >= QScriptAnalysis::TabOrObject) {
             x += Raw(si.width);
             continue;
         }
         const int itemLength = engine.length(item);
         const int start = std::max(from_, si.position);
-        const int end = std::min(glyphLineEnd_, si.position + itemLength);
+        const int end = std::min(lineEnd, si.position + itemLength);
         const unsigned short* logClusters = engine.logClusters(&si);
-        const int first = logClusters[start - si.position];
-        const int last = end == si.position + itemLength ? si.num_glyphs : logClusters[end - si.position];
-        x += CursorSum(item, first, last);
+        int glyphEnd = si.num_glyphs;
+        if (end != si.position + itemLength)
+            glyphEnd = toLastCluster ? logClusters[end - si.position - 1] + 1 : logClusters[end - si.position];
+        x += CursorSum(item, logClusters[start - si.position], glyphEnd);
     }
 }
 
@@ -193,6 +183,8 @@ qint64 TLineGeometry::CursorSum(int item, int from, int to) const
 
 qint64 TLineGeometry::GlyphSum(int item, int from, int to) const
 {
+    if (!kGlyphRunsCountUndrawn)
+        return CursorSum(item, from, to);
     if (to <= from)
         return 0;
     const std::size_t base = items_[static_cast<std::size_t>(item)].firstGlyph;
@@ -280,8 +272,7 @@ qreal TLineGeometry::CursorX(int offset, QTextLine::Edge edge) const
 std::optional<qreal> TLineGeometry::GlyphX(int offset) const
 {
     const QTextEngine& engine = *engine_;
-    if (firstItem_ < 0 || glyphLastItem_ < firstItem_ || lineLength_ == 0 || offset < from_ ||
-        offset >= glyphLineEnd_)
+    if (firstItem_ < 0 || glyphLastItem_ < firstItem_ || offset < from_ || offset >= glyphLineEnd_)
         return std::nullopt;
     const int item = engine.findItem(offset);
     if (item < firstItem_ || item > glyphLastItem_)
@@ -295,17 +286,15 @@ std::optional<qreal> TLineGeometry::GlyphX(int offset) const
     const int itemEnd = std::min(glyphLineEnd_, si.position + itemLength);
     const int relative = offset - si.position;
     const unsigned short* logClusters = engine.logClusters(&si);
+    // The glyphs of the character's cluster.
     const int glyphsStart = logClusters[relative];
-    int glyphsEnd = logClusters[relative];
     const int nextGlyph = relative < itemLength - 1 ? logClusters[relative + 1] : si.num_glyphs;
-    glyphsEnd = std::max(glyphsEnd, nextGlyph - 1);
+    const int glyphsEnd = std::max(glyphsStart, nextGlyph - 1);
     qint64 x = items_[static_cast<std::size_t>(item)].glyphLeft;
     if (relative != itemStart - si.position && !rtl)
         x += GlyphSum(item, logClusters[itemStart - si.position], glyphsStart);
     else if (relative != itemEnd - si.position - 1 && rtl)
         x += GlyphSum(item, glyphsEnd + 1, logClusters[itemEnd - 1 - si.position] + 1);
-    if (glyphsEnd < glyphsStart)
-        return std::nullopt;
     // The range's glyphs come in runs of one font each (the font's number
     // in the top byte of a glyph), from the left, or from the right where
     // the item runs right to left; the first run drawing a glyph gives the
@@ -333,9 +322,10 @@ std::optional<qreal> TLineGeometry::GlyphX(int offset) const
             const qint64 inRun = rtl ? drawnAdvance - Raw(glyphs.advances[firstDrawn]) : 0;
             return ToReal(x) + ToReal(inRun + Raw(glyphs.offsets[firstDrawn].x));
         }
+        // A run that draws nothing: Qt 6.4 gives it first, without a
+        // place; 6.8 drops it, and it moves the next one by nothing.
         if (kGlyphRunsKeepEmpty)
             return std::nullopt;
-        x += kGlyphRunsCountUndrawn ? GlyphSum(item, low, high + 1) : drawnAdvance;
         start = rtl ? low - 1 : high + 1;
     }
     return std::nullopt;

@@ -47,7 +47,6 @@ private:
     struct TItem {
         qint64 cursorLeft = 0;  // cursorToX's x of the item's left end, in 1/64 pixel
         qint64 glyphLeft = 0;   // glyphRuns' x of it
-        bool onLine = false;
         std::size_t firstGlyph = 0;  // where its glyphs begin in the arrays below
     };
 
@@ -56,6 +55,11 @@ private:
     // draw), and as glyphRuns adds them up.
     qint64 CursorSum(int item, int from, int to) const;
     qint64 GlyphSum(int item, int from, int to) const;
+    // Sets `left` of each item from `firstItem_` to `lastItem` to where it
+    // begins on a line ending at `lineEnd` that begins at `x`: adding up
+    // the glyphs of each item on the line, up to the first glyph of its
+    // last cluster (`toLastCluster`, as cursorToX) or all of them.
+    void PlaceItems(int lastItem, int lineEnd, qint64 x, qint64 TItem::*left, bool toLastCluster);
     // Qt's own cursorToX at `pos` (on the line, at a grapheme boundary),
     // where its rule takes an item off the line: at the line's end, an item
     // beyond it (Qt then reorders those items too).
@@ -68,7 +72,6 @@ private:
     int from_ = 0;
     int lineEnd_ = 0;       // cursorToX's end of the line: its trailing spaces included
     int glyphLineEnd_ = 0;  // glyphRuns' end of it
-    int lineLength_ = 0;
     int firstItem_ = -1;
     int lastItem_ = -1;
     int glyphLastItem_ = -1;
@@ -80,7 +83,8 @@ private:
     bool visualMovement_ = false;
     std::vector<TItem> items_;
     // For each glyph of each item of the line, and one past its last: the
-    // sums of the advances before it, and the next start of a cluster
+    // sums of the advances before it (glyphRuns' own only with Qt 6.4,
+    // where they differ from cursorToX's), and the next start of a cluster
     // after it.
     std::vector<qint64> cursorSums_;
     std::vector<qint64> glyphSums_;

@@ -22,8 +22,9 @@ source "$(dirname "$0")/lib.sh"
 run_packages=(
   g++ make cmake ninja-build
   qt6-base-dev libgl-dev
-  # Qt's text engine, whose shaped line the fields' accessible text reads
-  # (accessible/linegeometry.cpp)
+  # Qt's private headers: the fields' accessible text reads the field's own
+  # layout and the shaped line of Qt's text engine
+  # (accessible/editaccessible.cpp, accessible/linegeometry.cpp)
   qt6-base-private-dev
   fonts-liberation2 fonts-dejavu-core
   # Qt's own dialogs (print, file, the fields' context menu) in German

@@ -12,8 +12,10 @@
 #   error   after a press that fails at once (rate 12a), with the error
 #           dialog open: the same, and the dialog
 #   longtext  texts of 30,000 and 1,000,000 characters in the first field,
-#           digits, right-to-left words, and the same words after "Zins "
-#           (one long right-to-left run in a left-to-right text), put there through the bus
+#           digits, right-to-left words, the same words after "Zins "
+#           (one long right-to-left run in a left-to-right text), a German
+#           page after a Hebrew word, Hebrew letters without a space, and
+#           Hebrew words and tabs in an embedding, put there through the bus
 #           as a paste would fill it: every call a screen reader makes about
 #           a field's text is answered within 10 s, the text is put back,
 #           and "Close" ends the program

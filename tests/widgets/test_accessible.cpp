@@ -718,13 +718,13 @@ private slots:
         QVERIFY(RangeRect(field, 4, 1'000'000).isEmpty());
     }
 
-    // The field's characters laid out once, in many short lines, stand where
-    // they stand on the one line the field draws: every rectangle equals the
-    // one read from a single-line layout of the text, and every range equals
-    // the bridge's walk over its offsets. The texts are cut into lines (more
-    // than 64 characters); they hold runs of both directions in paragraphs
-    // of either, direction marks, explicit embeddings, overrides and
-    // isolates, or tabs among right-to-left runs (laid out as one line).
+    // The field's characters, read from its line in one pass, stand where
+    // Qt's own calls place them, offset by offset: every rectangle equals the
+    // one read from a single-line layout of the text with Qt's cursorToX and
+    // glyphRuns, and every range equals the bridge's walk over its offsets.
+    // The texts hold runs of both directions in paragraphs of either,
+    // numbers and marks in them, direction marks, explicit embeddings,
+    // overrides and isolates, characters beyond the BMP, and tabs.
     void rectanglesAsOnOneLine_data()
     {
         QTest::addColumn<QString>("text");
@@ -752,8 +752,7 @@ private slots:
         QTest::newRow("hebrew points") << QString("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD ").repeated(20);
         QTest::newRow("long right-to-left run after a latin word")
             << QStringLiteral("Zins ") + QString("\u05E9\u05DC\u05D5\u05DD 12 ").repeated(30);
-        // A right-to-left run in a paragraph that runs left to right, cut
-        // after its spaces: its pieces stand from its right end.
+        // Right-to-left runs in a paragraph that runs left to right.
         QTest::newRow("hebrew words in a german text")
             << QStringLiteral("Zins ") + QString("\u05D4\u05E8\u05D9\u05D1\u05D9\u05EA \u05DC\u05E9\u05E0\u05D4 ").repeated(12) +
                    QStringLiteral("Jahr");
