@@ -194,6 +194,44 @@ TEST(PageLayout, NumbersRightAlignedUnderTheirNamesAndBarsInProportion)
     EXPECT_DOUBLE_EQ(page.boxes[4].x + page.boxes[4].width, 510);
 }
 
+struct LongestBarCase {
+    const char* name;
+    const char* rate;
+    std::vector<double> marks;
+};
+
+TEST(PageLayout, TheLongestBarOfTheTableFillsTheColumnWhereverItStands)
+{
+    // 1000 over three years: doubling gives 40, 80 and 160 marks, the
+    // longest last and short of 255; halving gives 10, 5 and 2 (2.5 cut),
+    // the longest first.
+    const LongestBarCase cases[] = {
+        {"RisingBelowTheCap", "100", {40, 80, 160}},
+        {"Falling", "-50", {10, 5, 2}},
+    };
+    for (const LongestBarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vesk::TRow> rows = Rows("1000", c.rate, "3");
+        const vesk::TPageMetrics metrics = Paper(510, 757);
+        const vesk::TPagedTable table = vesk::LayOutPages(Sheet(rows, {"1000", c.rate, "3"}), metrics);
+        ASSERT_EQ(table.pages.size(), 1u);
+        const vesk::TPage& page = table.pages.front();
+        ExpectNothingCutOrCovered(page, metrics);
+        const double barX = Find(page, "Balken")->x;
+        const double full = 510 - barX;
+        const double longest = *std::max_element(c.marks.begin(), c.marks.end());
+        // The rule, then one bar a row.
+        ASSERT_EQ(page.boxes.size(), 1 + c.marks.size());
+        for (std::size_t i = 0; i < c.marks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i].marks, c.marks[i]);
+            const vesk::TPageBox& bar = page.boxes[i + 1];
+            EXPECT_DOUBLE_EQ(bar.x, barX);
+            EXPECT_DOUBLE_EQ(bar.width, full * c.marks[i] / longest);
+        }
+    }
+}
+
 TEST(PageLayout, NarrowPaperWrapsTheFieldLineAndSaysWhenTheTableDoesNotFit)
 {
     // 200 units: the field line goes onto several lines, a field text
