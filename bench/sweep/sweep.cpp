@@ -1,7 +1,8 @@
 // vesk-sweep: the number format and the year's step of the table checked
 // against exact models, value by value, on every core.
 //
-//   vesk-sweep format [--stride N] [--edges] [--from P] [--to P] [--all-separators] [--threads N]
+//   vesk-sweep format [--stride N] [--edges] [--check-slice] [--from P] [--to P] [--all-separators]
+//                     [--threads N]
 //   vesk-sweep year [--samples N] [--seed S] [--threads N]
 //
 // "format" runs every finite single (4,278,190,080 values, both signs,
@@ -11,6 +12,9 @@
 // instead, --edges adds the patterns where the format's rules change;
 // --from and --to (bit patterns, 0x... or decimal) limit a sweep of every
 // pattern to that range, both ends included, so that it can be run in parts.
+// --check-slice first checks that a slice of --stride and --edges is as wide
+// as it means to be: the strided patterns set and clear every mantissa bit,
+// and the slice holds every edge pattern; it fails without formatting.
 // "year" runs single years of the table for capitals across every binade,
 // the overflow borders included, a set of rates and principals, against an
 // exact model of each single-precision step; --samples adds that many
@@ -55,6 +59,7 @@ struct Options {
     std::uint64_t from = 0;
     std::uint64_t to = 0xffffffffu;
     bool edges = false;
+    bool checkSlice = false;
     bool allSeparators = false;
     unsigned threads = 0;
     std::uint64_t samples = 0;
@@ -272,6 +277,60 @@ std::vector<std::uint32_t> EdgePatterns()
     return out;
 }
 
+// Whether a slice is as wide as it means to be: among the finite strided
+// patterns every mantissa bit is seen both set and clear (an even stride
+// leaves the low bits clear for good), and the slice holds every edge
+// pattern. The named edges are listed here on their own, so that they are
+// checked even if the edge list loses them: both zeros, the smallest and
+// largest subnormals, the smallest normal, 1.0, the largest finite and
+// every power of two, each with both signs. Infinities and NaNs are no
+// edge: the sweep formats finite values only. Prints what is missing;
+// returns the number of faults.
+int CheckSlice(const std::vector<std::uint32_t>& strided, std::vector<std::uint32_t> slice)
+{
+    int faults = 0;
+    std::uint32_t seenSet = 0, seenClear = 0;
+    for (const std::uint32_t bits : strided) {
+        if (!IsFinitePattern(bits))
+            continue;
+        seenSet |= bits;
+        seenClear |= ~bits;
+    }
+    for (int bit = 0; bit < 23; ++bit) {
+        const std::uint32_t mask = 1u << bit;
+        if ((seenSet & mask) == 0 || (seenClear & mask) == 0) {
+            std::printf("slice: mantissa bit %d is never %s among the strided patterns\n", bit,
+                        (seenSet & mask) == 0 ? "set" : "clear");
+            ++faults;
+        }
+    }
+    std::vector<std::uint32_t> named = {0u, 1u, 0x7fffffu, 0x800000u, 0x3f800000u, 0x7f7fffffu};
+    for (std::uint32_t bits = 1; bits < 0x800000u; bits <<= 1)
+        named.push_back(bits); // 2^-149 to 2^-127
+    for (std::uint32_t exponent = 1; exponent < 0xffu; ++exponent)
+        named.push_back(exponent << 23); // 2^-126 to 2^127
+    const std::size_t positives = named.size();
+    for (std::size_t i = 0; i < positives; ++i)
+        named.push_back(named[i] | 0x80000000u);
+    std::vector<std::uint32_t> edges = EdgePatterns();
+    edges.insert(edges.end(), named.begin(), named.end());
+    std::sort(slice.begin(), slice.end());
+    int missing = 0;
+    for (const std::uint32_t bits : edges) {
+        if (std::binary_search(slice.begin(), slice.end(), bits))
+            continue;
+        if (missing++ < 10)
+            std::printf("slice: edge pattern 0x%08" PRIx32 " is not in the slice\n", bits);
+    }
+    if (missing > 0)
+        std::printf("slice: %d edge patterns missing\n", missing);
+    faults += missing;
+    if (faults == 0)
+        std::printf("slice: every mantissa bit set and clear among %zu strided patterns, all %zu edge "
+                    "patterns held\n", strided.size(), edges.size());
+    return faults;
+}
+
 int SweepFormat(const Options& options)
 {
     const std::vector<SeparatorSet> sets = SeparatorSets(options.allSeparators);
@@ -282,10 +341,13 @@ int SweepFormat(const Options& options)
             for (std::uint64_t p = 0; p <= 0xffffffffu; p += options.stride)
                 patterns.push_back(static_cast<std::uint32_t>(p));
         }
+        const std::vector<std::uint32_t> strided = patterns;
         if (options.edges) {
             const std::vector<std::uint32_t> edges = EdgePatterns();
             patterns.insert(patterns.end(), edges.begin(), edges.end());
         }
+        if (options.checkSlice && CheckSlice(strided, patterns) != 0)
+            return 1;
     }
     const std::uint64_t first = everyPattern ? options.from : 0;
     const std::uint64_t total = everyPattern ? options.to - options.from + 1 : patterns.size();
@@ -528,8 +590,8 @@ int SweepYear(const Options& options)
 {
     std::fprintf(stderr,
                  "vesk-sweep: %s\n"
-                 "usage: vesk-sweep format [--stride N] [--edges] [--from P] [--to P] [--all-separators]\n"
-                 "                         [--threads N] [--show N]\n"
+                 "usage: vesk-sweep format [--stride N] [--edges] [--check-slice] [--from P] [--to P]\n"
+                 "                         [--all-separators] [--threads N] [--show N]\n"
                  "       vesk-sweep year [--samples N] [--seed S] [--threads N] [--show N]\n",
                  problem);
     std::exit(2);
@@ -568,6 +630,8 @@ Options ParseOptions(int argc, char** argv)
             options.to = NumberArgument(i, argc, argv);
         else if (option == "--edges")
             options.edges = true;
+        else if (option == "--check-slice")
+            options.checkSlice = true;
         else if (option == "--all-separators")
             options.allSeparators = true;
         else if (option == "--threads")
@@ -585,6 +649,8 @@ Options ParseOptions(int argc, char** argv)
         Usage("--from and --to are bit patterns from 0 to 0xffffffff, --from not above --to");
     if ((options.from != 0 || options.to != 0xffffffffu) && (options.stride != 0 || options.edges))
         Usage("--from and --to limit a sweep of every pattern, not --stride or --edges");
+    if (options.checkSlice && (options.mode != "format" || (options.stride == 0 && !options.edges)))
+        Usage("--check-slice checks a format sweep's slice of --stride and --edges");
     if (options.threads == 0)
         options.threads = std::max(1u, std::thread::hardware_concurrency());
     return options;
