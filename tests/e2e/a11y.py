@@ -25,6 +25,13 @@ bus (AT-SPI), as a screen reader does.
                               answer within 3 s
   a11y.py tree APP WINDOW     the window's accessible tree, one object a line:
                               indented role name, then the name in quotes
+  a11y.py extents APP WINDOW FIELD
+                              on its edit field FIELD, the Nth from the top
+                              (from 1) or the one holding that text:
+                              Text.GetRangeExtents of the whole text, then
+                              Text.GetCharacterExtents of its first
+                              character, each in screen (0) and then window
+                              (1) coordinates; one "X Y W H" a line
   a11y.py filtered APP WINDOW two calls that the program's filter in front of
                               Qt's bridge answers, and Qt's bridge alone
                               never as it does: Properties.GetAll on the
@@ -143,7 +150,7 @@ def window(app_name, window_name):
 def main(argv):
     if not (len(argv) == 4 and argv[1] in ("texts", "buttons", "fields", "fieldnames", "table", "tree",
                                            "filtered")
-            or len(argv) == 5 and argv[1] == "centre"
+            or len(argv) == 5 and argv[1] in ("centre", "extents")
             or len(argv) == 7 and argv[1] == "textat"):
         raise SystemExit(__doc__)
     top = window(argv[2], argv[3])
@@ -178,6 +185,31 @@ def main(argv):
         text, start, end = field.call("org.a11y.atspi.Text", "GetTextAtOffset",
                                       GLib.Variant("(iu)", (int(argv[5]), int(argv[6]))), "(sii)", 3000)
         print(f"{text}|{start}|{end}")
+    elif argv[1] == "extents":
+        # A file dialog's empty list hands out children that are not there
+        # (the path .../null): they are passed by.
+        def entries(node, depth=0):
+            try:
+                if node.role() == ROLE_ENTRY:
+                    yield node
+                children = node.children() if depth < 12 else []
+            except GLib.Error:
+                return
+            for child in children:
+                yield from entries(child, depth + 1)
+        fields = sorted(entries(top), key=Node.top)
+        if argv[4].isdigit():
+            field = fields[int(argv[4]) - 1]
+        else:
+            field = next((node for node in fields if node.text() == argv[4]), None)
+            if field is None:
+                raise SystemExit(f"no field holding {argv[4]!r} in {argv[3]!r}")
+        for method, args in (("GetRangeExtents", (0, -1)), ("GetCharacterExtents", (0,))):
+            for coordinates in (0, 1):
+                signature = "(" + "i" * len(args) + "u)"
+                x, y, width, height = field.call("org.a11y.atspi.Text", method,
+                                                 GLib.Variant(signature, args + (coordinates,)), "(iiii)", 3000)
+                print(x, y, width, height)
     elif argv[1] == "table":
         tables = [node for node in top.walk() if node.role() == ROLE_TABLE]
         if len(tables) != 1:

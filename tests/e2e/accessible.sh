@@ -15,6 +15,11 @@
 #                 fails at once (rate 12a) leaves it empty
 #   text-at-end   GetTextAtOffset at the end of "1000" with word and sentence
 #                 boundaries answers in time, and the program goes on
+#   range-extents the range of a field's whole text, in the main window
+#                 and in the save dialog, lies where the bridge puts the
+#                 field's first character, in screen and in window
+#                 coordinates; in the dialog the two differ by its client's
+#                 origin (xwininfo)
 #   bus-filter    the filter stands in front of Qt's bridge: the calls only
 #                 it answers so get its answers (GetAll its error, and
 #                 GetBoundedRanges no ranges at once), and the program goes on
@@ -46,6 +51,34 @@ $actual
 expected
 $expected"
   e2e_log "the table $what holds $rows rows"
+}
+
+# GetRangeExtents of the whole text of the field FIELD (a11y.py extents) in
+# the window titled TITLE, client window WINDOW: in screen coordinates where
+# the bridge puts the field's first character on the screen; in window
+# coordinates the same less the origin of the window the bridge counts from:
+# the window's client where its role is a window's (a dialog), else the
+# screen's (the main window: Qt gives a top-level QWidget the client role).
+expect_range_extents() {
+  local title="$1" field="$2" window="$3" what="$4" extents geometry rx ry rw rh wx wy ww wh cx cy cwx cwy ox oy
+  extents="$(a11y extents "$APP" "$title" "$field")" || fail "the extents of $what could not be read"
+  { read -r rx ry rw rh; read -r wx wy ww wh; read -r cx cy _ _; read -r cwx cwy _ _; } <<<"$extents"
+  geometry="$(e2e_geometry "$window")" || fail "the geometry of $what's window could not be read"
+  read -r ox oy _ <<<"$geometry"
+  e2e_log "range of $what: screen $rx $ry ${rw}x$rh, window $wx $wy ${ww}x$wh; client origin $ox $oy"
+  # Screen and window coordinates can be told apart only off the origin.
+  [ "$ox" -ge 50 ] && [ "$oy" -ge 50 ] || fail "the client of $what's window stands at $ox $oy, near the screen's origin"
+  [ "$rw" -gt 0 ] && [ "$rh" -gt 0 ] || fail "the range of $what has no size: $extents"
+  [ "$rx $ry" = "$cx $cy" ] || fail "in screen coordinates the range of $what starts at $rx $ry, its first character at $cx $cy"
+  [ "$wx $wy" = "$cwx $cwy" ] || fail "in window coordinates the range of $what starts at $wx $wy, its first character at $cwx $cwy"
+  [ "$rw $rh" = "$ww $wh" ] || fail "the range of $what is ${rw}x$rh on the screen, ${ww}x$wh in the window"
+  if [ "$title" = VESK ]; then
+    [ "$wx $wy" = "$rx $ry" ] || fail "window coordinates of $what: $wx $wy, the screen's $rx $ry"
+  else
+    [ "$((rx - wx)) $((ry - wy))" = "$ox $oy" ] \
+      || fail "window coordinates of $what, $wx $wy, are not the screen's $rx $ry less the client origin $ox $oy"
+  fi
+  e2e_log "the range of $what is where the bridge puts its first character, in either coordinates"
 }
 
 e2e_start_session
@@ -124,6 +157,24 @@ $first_last"
     key BackSpace
     typetext 5
     [ "$(a11y fields "$APP" VESK | head -n 1)" = 1005 ] || fail "the program does not go on after the text queries"
+    ;;
+
+  range-extents)
+    typetext 1000
+    expect_range_extents VESK 1 "$WIN" "the main window's first field"
+    # The save dialog's file name field, in a window of the dialog role.
+    key ctrl+a
+    press 1000 4 3
+    wait_until 10 table_has_rows 3 || fail "the table does not hold the three rows of 1000 / 4 / 3"
+    key shift+F10
+    sleep 0.5
+    key Down Down Return
+    dialog="$(e2e_find_window "^Tabelle als PDF speichern\$" 15)"
+    [ -n "$dialog" ] || fail "no save dialog appeared"
+    wait_until 10 a11y extents "$APP" "Tabelle als PDF speichern" Kapitalanlage.pdf >/dev/null \
+      || fail "the save dialog's file name field is not on the accessibility bus"
+    expect_range_extents "Tabelle als PDF speichern" Kapitalanlage.pdf "$dialog" "the save dialog's file name"
+    key Escape
     ;;
 
   bus-filter)

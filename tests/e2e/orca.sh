@@ -194,6 +194,11 @@ $(spoken_after "$mark")"
     mark="$(log_mark)"
     press 1000 12a 3
     e2e_find_dialog
+    # The notice's text has changed since the press before. Orca 48 keeps
+    # the name it read last, so without the notice's name change it says
+    # "58 Jahre" again; Orca 43 reads the name afresh. A missing name change
+    # is caught here only under Orca 48, in the Debian 13 stage, and that
+    # is enough.
     expect_notice "$mark" "Die Tabelle ist leer"
     expect_said "$mark" "Alarm $APP."
     expect_said "$mark" '"12a" is an invalid float.\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.'
