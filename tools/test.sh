@@ -30,20 +30,19 @@ stage() {
 
 jobs="$(nproc)"
 # The end-to-end tests mostly wait (for a window, a bus, a pause in which
-# nothing may happen) rather than compute. VESK_E2E_JOBS runs that many of
-# them at once, after the other tests (one per core); tests that share
-# something still take turns (RESOURCE_LOCK).
-e2e_jobs="${VESK_E2E_JOBS:-}"
+# nothing may happen) rather than compute: two per core run at once
+# (VESK_E2E_JOBS sets another number), after the other tests, one per core.
+# Tests that share something still take turns (RESOURCE_LOCK).
+e2e_jobs="${VESK_E2E_JOBS:-$((jobs * 2))}"
 
 stage "build and test (warnings as errors)"
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
-if [ -n "$e2e_jobs" ]; then
-  ctest --preset ci -j "$jobs" -LE '^e2e$'
-  ctest --preset ci -j "$e2e_jobs" -L '^e2e$'
-else
-  ctest --preset ci -j "$jobs"
-fi
+# Both runs, whatever the first gives: a failure shows with all the others.
+status=0
+ctest --preset ci -j "$jobs" -LE '^e2e$' || status=$?
+ctest --preset ci -j "$e2e_jobs" -L '^e2e$' || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 stage "core under ASan + UBSan"
 cmake --preset asan
