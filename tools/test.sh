@@ -29,11 +29,20 @@ stage() {
 }
 
 jobs="$(nproc)"
+# The end-to-end tests mostly wait (for a window, a bus, a pause in which
+# nothing may happen) rather than compute: two per core run at once
+# (VESK_E2E_JOBS sets another number), after the other tests, one per core.
+# Tests that share something still take turns (RESOURCE_LOCK).
+e2e_jobs="${VESK_E2E_JOBS:-$((jobs * 2))}"
 
 stage "build and test (warnings as errors)"
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+# Both runs, whatever the first gives: a failure shows with all the others.
+status=0
+ctest --preset ci -j "$jobs" -LE '^e2e$' || status=$?
+ctest --preset ci -j "$e2e_jobs" -L '^e2e$' || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 stage "core under ASan + UBSan"
 cmake --preset asan

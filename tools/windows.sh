@@ -9,8 +9,11 @@
 #                                   CTest (core, vesk-table, reference check), the
 #                                   window end to end in Xvfb + openbox, the installer
 #
-# Qt for Windows is built once by tools/qt-windows.sh into $VESK_QT_WINDOWS
-# (tools/lib.sh) and reused while its stamp matches.
+# Qt for Windows comes from a kept build when one fits this machine
+# (tools/qt-windows-cache.sh, which looks in the folder shared/qt-windows
+# beside the repository), or else is built once by tools/qt-windows.sh; it
+# lives in $VESK_QT_WINDOWS (tools/lib.sh) and is reused while its stamp
+# matches.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VESK_REPO"
@@ -27,6 +30,7 @@ log() { echo "windows: $*"; }
 die() { echo "windows: error: $*" >&2; exit 1; }
 
 do_build() {
+  bash tools/qt-windows-cache.sh
   bash tools/qt-windows.sh
   cmake --preset windows
   cmake --build --preset windows -j 2

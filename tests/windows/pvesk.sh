@@ -20,8 +20,9 @@
 #   pdf        under de_DE: 1000 / 4 / 20 saved as a PDF through the table's
 #              menu (Shift+F10, "Tabelle als PDF speichern…") and the save
 #              dialog, by the keyboard: every row in order and equal to
-#              vesk-table.exe's, one page of A4, title and creator; then
-#              1000 / 4 / 255 over several pages, each with its foot
+#              vesk-table.exe's, one page of A4, title and creator; then in
+#              the same window 1000 / 4 / 255 over several pages, each with
+#              its foot
 #   pdf-letter under en_US: 1000 / 4 / 20 in English separators on Letter
 #
 # PVESK_EXE is started through tools/wine-run.sh, in the prefix it names
@@ -120,9 +121,16 @@ save_pdf() {
   key ctrl+a
   typetext "Z:${pdf//\//\\}"
   sleep 0.5
-  key Return
+  # Return goes down in the dialog and up only once the window has the focus
+  # again: a release that reaches no window, when X unmaps the dialog first,
+  # leaves Return held for the Windows key mapper, and the next Return on
+  # "Berechnen" would come as an auto-repeat, which a button ignores.
+  timeout 5 xdotool keydown Return || fail "xdotool keydown Return failed"
+  wait_until 60 dialog_gone "$SAVE_TITLE" || { xdotool keyup Return; fail "the save dialog stayed open"; }
+  wait_until 10 e2e_is_active "$WIN" \
+    || { xdotool keyup Return; fail "the window is not active again after the save dialog"; }
+  timeout 5 xdotool keyup Return || fail "xdotool keyup Return failed"
   wait_until 60 test -s "$pdf" || fail "no PDF appeared at $pdf"
-  wait_until 10 dialog_gone "$SAVE_TITLE" || fail "the save dialog stayed open"
   e2e_expect_running "the save"
   table_of "$locale" "$@"
   out="$(pdfcheck rows "$pdf" "$E2E_TMP/table.tsv")" || fail "$out"
@@ -192,11 +200,11 @@ case "$E2E_CASE" in
     grep -qx "Pages: 1" <<<"$meta" || fail "20 rows take more than one page: $meta"
     out="$(pdfcheck apart "$E2E_TMP/Kapitalanlage.pdf" 1)" || fail "$out"
     e2e_log "$out"
-    # The 255 rows in a fresh start, its focus in the principal's field.
+    # The 255 rows in the same window: the focus is back on "Berechnen";
+    # Tab goes on to Close, then round to the principal's field.
     e2e_activate "$WIN"
-    e2e_close_request VESK || fail "could not ask the window to close"
-    e2e_expect_exit 0 20
-    e2e_start_pvesk "$PVESK" de_DE.UTF-8
+    key Tab Tab
+    expect_field e_gk 1000
     save_pdf de_DE.UTF-8 "$E2E_TMP/Kapitalanlage-255.pdf" 1000 4 255
     out="$(pdfcheck pages "$E2E_TMP/Kapitalanlage-255.pdf" 255)" || fail "$out"
     e2e_log "$out"
