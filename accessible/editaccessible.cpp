@@ -71,7 +71,8 @@ public:
 
         static TInputs Of(const QLineEdit* edit)
         {
-            TInputs inputs{edit->text(), edit->displayText(), edit->font(), FieldLook(edit), -1, edit->cursorMoveStyle()};
+            TInputs inputs{edit->text(), edit->displayText(), edit->font(),
+                           FieldLook(edit), -1, edit->cursorMoveStyle()};
             if (!inputs.look.composed.isEmpty())
                 inputs.composedAt = edit->cursorPosition();
             return inputs;
@@ -91,7 +92,7 @@ public:
     {
         double width = 0;
         for (const QChar ch : inputs_.shown)
-            width += ch == u'\t' ? kWidestTab + Advance(ch) : Advance(ch);
+            width += ch == u'\t' ? kWidestTab : Advance(ch);
         for (const QChar ch : inputs_.look.composed)
             width += Advance(ch);
         if (width >= kWidestLine)
@@ -158,6 +159,11 @@ public:
     // to `last`, on the layout's line.
     std::optional<std::pair<double, double>> GlyphSpan(int first, int last) const
     {
+        // The whole text, nothing composed in it: the whole line.
+        if (first == 0 && last == Length() - 1 && inputs_.composedAt < 0) {
+            const QRectF line = Line().naturalTextRect();
+            return std::pair{line.left(), line.right()};
+        }
         const int from = LayoutOffset(first);
         const int to = LayoutOffset(last) + 1;
         std::optional<std::pair<double, double>> span;

@@ -7,10 +7,7 @@
 #
 # The text is "1" and then zeros. With A11Y=1 the program runs with its
 # accessibility bridge on, on a session bus of its own, as under a screen
-# reader; with QUESTION=1 too, a screen reader's question follows once the
-# paste is done (GetCharacterExtents of the field's first character, on the
-# accessibility bus), and its time is reported with the peak memory after
-# it. "Idle" is the first of two half-second polls in which the process
+# reader. "Idle" is the first of two half-second polls in which the process
 # used no processor time; the time is measured up to the last poll in which
 # it still did; the processor time is the program's from Ctrl+V on.
 set -euo pipefail
@@ -46,7 +43,6 @@ xclip -selection clipboard -i -quiet "$text" >/dev/null 2>&1 &
 clip=$!
 
 bus_pid=""
-[ "${QUESTION:-0}" = 1 ] && A11Y=1
 if [ "${A11Y:-0}" = 1 ]; then
   mapfile -t bus < <(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
   export DBUS_SESSION_BUS_ADDRESS="${bus[0]}"
@@ -64,44 +60,21 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 xdotool key --window "$win" ctrl+a
 t0="$(date +%s%N)"
 xdotool key --window "$win" ctrl+v
-# Waits until the program has used no processor time in two half-second
-# polls; busy_until is the last poll in which it still did.
-wait_idle() {
-  local last now idle=0
-  last="$(cpu)"
-  busy_until="$(date +%s%N)"
-  while [ "$idle" -lt 2 ]; do
-    sleep 0.5
-    now="$(cpu)"
-    if [ "$now" != "$last" ]; then
-      busy_until="$(date +%s%N)"
-      idle=0
-    else
-      idle=$((idle + 1))
-    fi
-    last="$now"
-  done
-}
-start_cpu="$(cpu)"
-wait_idle
+last="$(cpu)"
+start_cpu="$last"
+busy_until="$(date +%s%N)"
+idle=0
+while [ "$idle" -lt 2 ]; do
+  sleep 0.5
+  now="$(cpu)"
+  if [ "$now" != "$last" ]; then
+    busy_until="$(date +%s%N)"
+    idle=0
+  else
+    idle=$((idle + 1))
+  fi
+  last="$now"
+done
 echo "paste of $megabytes MB: $(( (busy_until - t0) / 1000000 )) ms until idle," \
-  "processor time $(( ($(cpu) - start_cpu) * 1000 / $(getconf CLK_TCK) )) ms," \
-  "peak memory $(awk '/VmHWM/ {print $2 / 1024}' "/proc/$pid/status") MiB"
-[ "${QUESTION:-0}" = 1 ] || exit 0
-start_cpu="$(cpu)"
-t0="$(date +%s%N)"
-/usr/bin/python3 - "$here/../tests/e2e" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-from a11y import ROLE_ENTRY, Node, window
-from gi.repository import GLib
-top = window("pvesk", "VESK")
-fields = sorted((node for node in top.walk() if node.role() == ROLE_ENTRY), key=Node.top)
-extents = fields[0].call("org.a11y.atspi.Text", "GetCharacterExtents", GLib.Variant("(iu)", (0, 0)),
-                         "(iiii)", 600000)
-print(f"the question: GetCharacterExtents(0) = {extents}")
-PY
-wait_idle
-echo "the question: $(( (busy_until - t0) / 1000000 )) ms until idle," \
   "processor time $(( ($(cpu) - start_cpu) * 1000 / $(getconf CLK_TCK) )) ms," \
   "peak memory $(awk '/VmHWM/ {print $2 / 1024}' "/proc/$pid/status") MiB"

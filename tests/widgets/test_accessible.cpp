@@ -982,13 +982,21 @@ private slots:
     }
 
     // A range too long to join character by character is joined from its
-    // glyphs' places: it holds every character's rectangle but for the
-    // rounding of a glyph's place, and reaches no further.
+    // glyphs' places: it reaches as far as its characters' rectangles, to
+    // a few pixels (a character's rectangle is its advance alone, which can
+    // reach past its glyph's place, or fall short of a tab's).
+    void longRangeHoldsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("left to right") << QString("Zins \u05D4\u05E8\u05D9 12,5 AVATAR ").repeated(120);
+        QTest::newRow("right to left") << QString("\u05D4\u05E8\u05D9 12,5\tZins \u05D0 ").repeated(120);
+    }
+
     void longRangeHoldsItsCharacters()
     {
+        QFETCH(QString, text);
         TfVesk* window = ShowWindow();
         QLineEdit* edit = window->e_gk;
-        const QString text = QString("Zins \u05D4\u05E8\u05D9 12,5 AVATAR ").repeated(120);
         edit->setText(text);
         const auto* field = dynamic_cast<TEditAccessible*>(QAccessible::queryAccessibleInterface(edit));
         QVERIFY(field);
@@ -1000,7 +1008,7 @@ private slots:
                 QRect walked;
                 for (int offset = start; offset <= std::min(end, length - 1); ++offset)
                     walked |= field->characterRect(offset);
-                QVERIFY2(range.adjusted(-1, 0, 1, 0).contains(walked) && walked.adjusted(-2, 0, 2, 0).contains(range),
+                QVERIFY2(range.adjusted(-4, 0, 4, 0).contains(walked) && walked.adjusted(-4, 0, 4, 0).contains(range),
                          qPrintable(QStringLiteral("caret %1, range %2 to %3: x %4 to %5, its characters %6 to %7")
                                         .arg(caret).arg(start).arg(end).arg(range.left()).arg(range.right())
                                         .arg(walked.left()).arg(walked.right())));
