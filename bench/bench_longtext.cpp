@@ -25,7 +25,8 @@
 //   BM_FirstRange         GetRangeExtents over the whole text, the first call
 //                         after the text was set anew, timed the same way
 //   BM_RangeExtents       GetRangeExtents over the whole text, as the
-//                         program's bus filter answers it
+//                         program's bus filter answers it, after a first
+//                         call at the start (so in every later call below)
 //   BM_RangeExtentsHalf   the same over the second half
 //   BM_RangeExtents100    GetRangeExtents over 100 offsets from the middle:
 //                         the bridge's walk alone, one characterRect per
@@ -247,6 +248,7 @@ void BM_FirstRange(benchmark::State& state)
 void BM_RangeExtents(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);  // the text laid out, where that is kept
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), 0, field.length()));
 }
@@ -254,6 +256,7 @@ void BM_RangeExtents(benchmark::State& state)
 void BM_RangeExtentsHalf(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), field.length() / 2, field.length()));
 }
@@ -270,6 +273,7 @@ void BM_RangeExtents100(benchmark::State& state)
 void BM_OffsetAtPoint(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);
     const QPoint centre = field.edit()->mapToGlobal(field.edit()->rect().center());
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->offsetAtPoint(centre));
