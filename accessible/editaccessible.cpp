@@ -1,9 +1,10 @@
 #include "accessible/editaccessible.h"
 
-#include "accessible/linegeometry.h"
+#include "accessible/fieldwatch.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
@@ -12,14 +13,9 @@
 #include <QValidator>
 #include <QVariant>
 
-#include <QtWidgets/private/qlineedit_p.h>
-#include <QtWidgets/private/qwidgetlinecontrol_p.h>
-
 #include <algorithm>
-#include <limits>
-#include <memory>
+#include <cmath>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -38,26 +34,94 @@ bool StartsCharacter(QChar ch)
     }
 }
 
-// The text as the field lays it out: control characters, line and
-// paragraph separators and the object replacement character as spaces.
-QString ShownText(QString text)
+// Qt places a line's glyphs in 26.6 fixed point, which wraps past 2^25
+// pixels; a line estimated wider than half of that is not laid out (its
+// characters have no place that can be told).
+constexpr double kWidestLine = double(1 << 24);
+// A tab is at most this wide (QTextOption's default tab stops).
+constexpr int kWidestTab = 80;
+// A range of this many offsets times the text's length, or fewer, is joined
+// character by character; a longer one from the glyphs' places.
+constexpr qint64 kRangeWalk = qint64{1} << 20;
+// The field's caret rectangle (QLineEdit's Qt::ImCursorRectangle) reaches
+// this far left of the caret.
+constexpr int kCaretReach = 5;
+
+// The same characters: the same storage (which a kept copy keeps from being
+// reused), or else compared.
+bool Same(const QString& a, const QString& b)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if ((unit < 0x20 && unit != 0x09) || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
-            unit == QChar::ObjectReplacementCharacter)
-            text[i] = u' ';
-    }
-    return text;
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// The advance of each character asked for so far, alone in the font, in
-// whole pixels: the width of a character's rectangle.
-class TAdvances {
-public:
-    explicit TAdvances(const QFont& font) : metrics_(font) {}
+} // namespace
 
-    int Of(QChar ch) const
+class TEditAccessible::TLaidOut {
+public:
+    // What the field lays out: the text it shows (and the text it holds,
+    // whose characters give the rectangles' widths), its font, its
+    // direction, its caret moving style and a composition.
+    struct TInputs {
+        QString text;
+        QString shown;
+        QFont font;
+        TFieldLook look;
+        int composedAt = -1;
+        Qt::CursorMoveStyle moveStyle = Qt::LogicalMoveStyle;
+
+        static TInputs Of(const QLineEdit* edit)
+        {
+            TInputs inputs{edit->text(), edit->displayText(), edit->font(),
+                           FieldLook(edit), -1, edit->cursorMoveStyle()};
+            if (!inputs.look.composed.isEmpty())
+                inputs.composedAt = edit->cursorPosition();
+            return inputs;
+        }
+
+        // The same texts, font, direction and composition.
+        bool operator==(const TInputs& other) const
+        {
+            return Same(text, other.text) && Same(shown, other.shown) && font == other.font &&
+                   look.direction == other.look.direction && look.composed == other.look.composed &&
+                   look.composedCursor == other.look.composedCursor && composedAt == other.composedAt &&
+                   moveStyle == other.moveStyle;
+        }
+    };
+
+    explicit TLaidOut(TInputs inputs) : inputs_(std::move(inputs)), metrics_(inputs_.font)
+    {
+        double width = 0;
+        for (const QChar ch : inputs_.shown)
+            width += ch == u'\t' ? kWidestTab : Advance(ch);
+        for (const QChar ch : inputs_.look.composed)
+            width += Advance(ch);
+        if (width >= kWidestLine)
+            return;
+        // As the field lays its text out: one line, trailing spaces as wide
+        // as they are, in its direction, the composition at the caret.
+        layout_.emplace(inputs_.shown, inputs_.font);
+        QTextOption option;
+        option.setTextDirection(inputs_.look.direction);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout_->setTextOption(option);
+        layout_->setCursorMoveStyle(inputs_.moveStyle);
+        if (inputs_.composedAt >= 0)
+            layout_->setPreeditArea(inputs_.composedAt, inputs_.look.composed);
+        layout_->setCacheEnabled(true);
+        layout_->beginLayout();
+        layout_->createLine();
+        layout_->endLayout();
+    }
+
+    const TInputs& Inputs() const { return inputs_; }
+    bool Placed() const { return layout_.has_value(); }
+    // The offsets that have a place: those of the text the field shows
+    // that it holds too.
+    int Length() const { return static_cast<int>(std::min(inputs_.shown.size(), inputs_.text.size())); }
+
+    // The advance of a character alone in the font, in whole pixels: the
+    // width of its rectangle.
+    int Advance(QChar ch) const
     {
         auto found = advances_.constFind(ch.unicode());
         if (found == advances_.constEnd())
@@ -65,111 +129,18 @@ public:
         return *found;
     }
 
-private:
-    QFontMetrics metrics_;
-    mutable QHash<char16_t, int> advances_;
-};
+    int AdvanceAt(int offset) const { return Advance(inputs_.text[offset]); }
 
-// The line control of a line edit: its text, caret and layout.
-const QWidgetLineControl* LineControl(const QLineEdit* edit)
-{
-    return static_cast<const QLineEditPrivate*>(QObjectPrivate::get(edit))->control;
-}
-
-// The layout the field draws its text with, where it holds the field's
-// text: its one line, shaped, in the field's font and direction (the
-// direction keys force one), with the text an input method composes at
-// the caret. Not where the field shows other characters (a mask, a
-// password).
-const QTextLayout* FieldLayout(const QLineEdit* edit, const QString& shown)
-{
-    const QWidgetLineControl* control = LineControl(edit);
-    const QTextLayout* layout = control ? control->textLayout() : nullptr;
-    if (!layout || layout->lineCount() != 1 || layout->text() != shown)
-        return nullptr;
-    return layout;
-}
-
-} // namespace
-
-struct TEditAccessible::TTextGeometry {
-    // The field's text as the field lays it out: from the field's own
-    // layout where that can be read, else laid out once on one line as the
-    // field lays it out (the direction from the text, trailing spaces as
-    // wide as they are).
-    TTextGeometry(const QLineEdit* edit, const QString& text, const QFont& font)
-        : text(text), font(font), advances(font)
+    // The x of the field's caret on the layout's line: inside the
+    // composition while one is made.
+    int CaretX(int cursor) const
     {
-        const QString shownText = ShownText(text);
-        source = FieldLayout(edit, shownText);
-        if (source) {
-            shown = source->text();
-            composed = source->preeditAreaText();
-            composedAt = source->preeditAreaPosition();
-        } else {
-            own.emplace(shownText, font);
-            QTextOption option;
-            option.setFlags(QTextOption::IncludeTrailingSpaces);
-            own->setTextOption(option);
-            own->setCacheEnabled(true);
-            own->beginLayout();
-            own->createLine();
-            own->endLayout();
-            source = &*own;
-        }
-        line = std::make_unique<TLineGeometry>(*source);
-    }
-
-    // Whether this is still the geometry of the field's text: the same
-    // text and font, and where it was read from the field's layout, the
-    // layout as it was then. The layout's text is kept here, so that no new
-    // text of the layout can have its place; the field lays its text out
-    // anew (a new text of the layout) whenever the text, its font or its
-    // direction change, or an input method composes in it.
-    bool Holds(const QLineEdit* edit, const QString& fieldText, const QFont& fieldFont) const
-    {
-        if (text.constData() != fieldText.constData() || text.size() != fieldText.size() || font != fieldFont)
-            return false;
-        if (own)
-            return true;
-        const QWidgetLineControl* control = LineControl(edit);
-        return control && control->textLayout() == source && source->text().constData() == shown.constData() &&
-               source->preeditAreaText() == composed && source->preeditAreaPosition() == composedAt &&
-               line->Holds();
-    }
-
-    // Where the character at `offset` of the field's text stands in the
-    // layout: after the composed text where it follows the caret.
-    int LayoutOffset(int offset) const
-    {
-        return !composed.isEmpty() && offset >= composedAt ? offset + static_cast<int>(composed.size()) : offset;
-    }
-
-    // The field's text as it was laid out; it shares the field's own copy,
-    // so that the same data tells that the text has not changed.
-    QString text;
-    QFont font;
-    // The layout read: the field's, or this geometry's own.
-    const QTextLayout* source = nullptr;
-    QString shown;
-    // The text an input method composes, and where (the caret).
-    QString composed;
-    int composedAt = -1;
-    std::optional<QTextLayout> own;
-    // Where the offsets of the layout's line stand, read from it once.
-    std::unique_ptr<TLineGeometry> line;
-    TAdvances advances;
-
-    // The x of the field's caret on its line: the caret of the composed
-    // text while an input method composes (QWidgetLineControl::rectForPos),
-    // else the cursor's x before `cursor`.
-    int CaretX(const QLineEdit* edit, int cursor) const
-    {
-        if (!own) {
-            const int inComposed = LineControl(edit)->preeditCursor();
-            cursor += inComposed != -1 ? inComposed : 0;
-        }
-        return qRound(line->CursorX(cursor, QTextLine::Leading));
+        if (inputs_.composedAt >= 0)
+            cursor += inputs_.look.composedCursor;
+        auto found = carets_.constFind(cursor);
+        if (found == carets_.constEnd())
+            found = carets_.insert(cursor, qRound(Line().cursorToX(cursor)));
+        return *found;
     }
 
     // The x of the left edge of the character at `offset`: its leading
@@ -178,31 +149,70 @@ struct TEditAccessible::TTextGeometry {
     // a run of the other direction), where its glyph is drawn.
     int Left(int offset) const
     {
-        if (lefts.empty())
-            lefts.assign(static_cast<std::size_t>(text.size()), kUnknown);
-        int& left = lefts[static_cast<std::size_t>(offset)];
-        if (left == kUnknown)
-            left = ReadLeft(offset);
-        return left;
+        auto found = lefts_.constFind(offset);
+        if (found == lefts_.constEnd())
+            found = lefts_.insert(offset, ReadLeft(offset));
+        return *found;
+    }
+
+    // The left and right end of the glyphs of the characters from `first`
+    // to `last`, on the layout's line.
+    std::optional<std::pair<double, double>> GlyphSpan(int first, int last) const
+    {
+        // The whole text, nothing composed in it: the whole line.
+        if (first == 0 && last == Length() - 1 && inputs_.composedAt < 0) {
+            const QRectF line = Line().naturalTextRect();
+            return std::pair{line.left(), line.right()};
+        }
+        const int from = LayoutOffset(first);
+        const int to = LayoutOffset(last) + 1;
+        std::optional<std::pair<double, double>> span;
+        for (const QGlyphRun& run : Line().glyphRuns(from, to - from)) {
+            const QRectF box = run.boundingRect();
+            if (box.width() <= 0)
+                continue;
+            if (!span)
+                span.emplace(box.left(), box.right());
+            span->first = std::min(span->first, box.left());
+            span->second = std::max(span->second, box.right());
+        }
+        return span;
     }
 
 private:
-    static constexpr int kUnknown = std::numeric_limits<int>::min();
+    QTextLine Line() const { return layout_->lineAt(0); }
+
+    // Where the character at `offset` of the shown text stands in the
+    // layout: after the composition where it follows the caret.
+    int LayoutOffset(int offset) const
+    {
+        return inputs_.composedAt >= 0 && offset >= inputs_.composedAt
+                   ? offset + static_cast<int>(inputs_.look.composed.size())
+                   : offset;
+    }
 
     int ReadLeft(int offset) const
     {
+        const QTextLine line = Line();
         const int at = LayoutOffset(offset);
-        const qreal lead = line->CursorX(at, QTextLine::Leading);
-        const qreal trail = line->CursorX(at, QTextLine::Trailing);
-        qreal x = lead;
-        if (lead == trail && StartsCharacter(text[offset]))
-            x = line->GlyphX(at).value_or(lead);
-        const int rounded = qRound(x);
-        return trail < lead ? rounded - advances.Of(text[offset]) : rounded;
+        const qreal lead = line.cursorToX(at, QTextLine::Leading);
+        const qreal trail = line.cursorToX(at, QTextLine::Trailing);
+        if (trail < lead)
+            return qRound(lead) - AdvanceAt(offset);
+        if (trail > lead || !StartsCharacter(inputs_.shown[offset]))
+            return qRound(lead);
+        const QList<QGlyphRun> runs = line.glyphRuns(at, 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty())
+            return qRound(lead);
+        return qRound(runs.first().positions().first().x());
     }
 
-    // The left edge of each character read so far.
-    mutable std::vector<int> lefts;
+    TInputs inputs_;
+    QFontMetrics metrics_;
+    std::optional<QTextLayout> layout_;
+    mutable QHash<char16_t, int> advances_;
+    mutable QHash<int, int> lefts_;
+    mutable QHash<int, int> carets_;
 };
 
 namespace {
@@ -250,13 +260,19 @@ TEditAccessible::TEditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAcc
 {
     addControllingSignal(QStringLiteral("textChanged(const QString&)"));
     addControllingSignal(QStringLiteral("returnPressed()"));
+    WatchFields();
+    // A new text drops the old layout at once, so that two long texts are
+    // never held; the next reading call lays the new one out.
+    dropOnEdit_ = QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { laidOut_.reset(); });
 }
 
-QLineEdit* TEditAccessible::lineEdit() const { return static_cast<QLineEdit*>(object()); }
+TEditAccessible::~TEditAccessible() { QObject::disconnect(dropOnEdit_); }
 
-bool TEditAccessible::showsText() const { return lineEdit()->echoMode() == QLineEdit::Normal; }
+QLineEdit* TEditAccessible::LineEdit() const { return static_cast<QLineEdit*>(object()); }
 
-int TEditAccessible::resolvedOffset(int offset) const
+bool TEditAccessible::ShowsText() const { return LineEdit()->echoMode() == QLineEdit::Normal; }
+
+int TEditAccessible::ResolvedOffset(int offset) const
 {
     if (offset == -2)
         return cursorPosition();
@@ -265,58 +281,50 @@ int TEditAccessible::resolvedOffset(int offset) const
     return offset;
 }
 
-const TEditAccessible::TTextGeometry& TEditAccessible::geometry() const
+const TEditAccessible::TLaidOut* TEditAccessible::LaidOut() const
 {
-    const QString text = lineEdit()->text();
-    const QFont font = lineEdit()->font();
-    if (geometry_ && geometry_->Holds(lineEdit(), text, font))
-        return *geometry_;
-    // The old geometry goes first, so that two long texts are never held.
-    geometry_.reset();
-    auto geometry = std::make_shared<TTextGeometry>(lineEdit(), text, font);
-    geometry_ = std::move(geometry);
-    return *geometry_;
+    TLaidOut::TInputs inputs = TLaidOut::TInputs::Of(LineEdit());
+    if (!laidOut_ || !(laidOut_->Inputs() == inputs)) {
+        // The old layout goes first, so that two long texts are never held.
+        laidOut_.reset();
+        laidOut_ = std::make_unique<TLaidOut>(std::move(inputs));
+    }
+    return laidOut_->Placed() ? laidOut_.get() : nullptr;
 }
 
-// The field's caret rectangle (QLineEdit's Qt::ImCursorRectangle) reaches
-// this far left of the caret (QWidgetLineControl::rectForPos in Qt).
-constexpr int kCaretReach = 5;
-
-TEditAccessible::TPlacement TEditAccessible::placement(const TTextGeometry& geometry) const
+TEditAccessible::TPlacement TEditAccessible::Placement(const TLaidOut& text) const
 {
-    const QRect caret = lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const QFontMetrics metrics(lineEdit()->font());
-    const QPoint global = lineEdit()->mapToGlobal(QPoint(0, 0));
-    return {global.x() + caret.x() + kCaretReach - geometry.CaretX(lineEdit(), cursorPosition()),
-            global.y() + lineEdit()->textMargins().top(), metrics.height(), metrics};
+    const QRect caret = LineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint global = LineEdit()->mapToGlobal(QPoint(0, 0));
+    return {global.x() + caret.x() + kCaretReach - text.CaretX(cursorPosition()), global.y() + caret.y(),
+            caret.height()};
 }
 
-QRect TEditAccessible::characterRect(const TTextGeometry& geometry, const TPlacement& placement, int offset) const
+QRect TEditAccessible::CharacterRect(const TLaidOut& text, const TPlacement& placement, int offset) const
 {
-    return {placement.originX + geometry.Left(offset), placement.top,
-            geometry.advances.Of(geometry.text[offset]), placement.height};
+    return {placement.originX + text.Left(offset), placement.top, text.AdvanceAt(offset), placement.height};
 }
 
-int TEditAccessible::clampedOffset(int offset) const { return std::clamp(offset, 0, characterCount()); }
+int TEditAccessible::ClampedOffset(int offset) const { return std::clamp(offset, 0, characterCount()); }
 
-int TEditAccessible::clampedEnd(int offset) const
+int TEditAccessible::ClampedEnd(int offset) const
 {
-    return offset == -1 ? characterCount() : clampedOffset(offset);
+    return offset == -1 ? characterCount() : ClampedOffset(offset);
 }
 
 QString TEditAccessible::text(QAccessible::Text t) const
 {
     QString str;
     if (t == QAccessible::Value) {
-        if (showsText())
-            str = lineEdit()->text();
-        else if (lineEdit()->echoMode() != QLineEdit::NoEcho)
-            str = QString(lineEdit()->text().size(), u'*');
+        if (ShowsText())
+            str = LineEdit()->text();
+        else if (LineEdit()->echoMode() != QLineEdit::NoEcho)
+            str = QString(LineEdit()->text().size(), u'*');
     }
     if (str.isEmpty())
         str = QAccessibleWidget::text(t);
     if (str.isEmpty() && t == QAccessible::Description)
-        str = lineEdit()->placeholderText();
+        str = LineEdit()->placeholderText();
     return str;
 }
 
@@ -327,20 +335,20 @@ void TEditAccessible::setText(QAccessible::Text t, const QString& text)
         return;
     }
     QString newText = text;
-    if (const QValidator* validator = lineEdit()->validator()) {
+    if (const QValidator* validator = LineEdit()->validator()) {
         int position = 0;
         if (validator->validate(newText, position) != QValidator::Acceptable)
             return;
     }
-    lineEdit()->setText(newText);
+    LineEdit()->setText(newText);
 }
 
 QAccessible::State TEditAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.editable = true;
-    state.readOnly = lineEdit()->isReadOnly();
-    state.passwordEdit = !showsText();
+    state.readOnly = LineEdit()->isReadOnly();
+    state.passwordEdit = !ShowsText();
     state.selectableText = true;
     return state;
 }
@@ -362,40 +370,57 @@ QString TEditAccessible::attributes(int offset, int* startOffset, int* endOffset
     return {};
 }
 
-int TEditAccessible::cursorPosition() const { return lineEdit()->cursorPosition(); }
+int TEditAccessible::cursorPosition() const { return LineEdit()->cursorPosition(); }
 
 QRect TEditAccessible::characterRect(int offset) const
 {
     // Outside the text there is no character, and the answer costs nothing:
     // the bridge asks for every offset of a range a client names, however
     // far past the end it reaches.
-    if (offset < 0 || offset >= characterCount() || !showsText())
+    if (offset < 0 || offset >= characterCount() || !ShowsText())
         return {};
-    // The field lays its text out on one line in its font; the caret's
-    // rectangle tells where that line stands in the field.
-    const TTextGeometry& text = geometry();
-    return characterRect(text, placement(text), offset);
+    const TLaidOut* text = LaidOut();
+    if (!text || offset >= text->Length())
+        return {};
+    return CharacterRect(*text, Placement(*text), offset);
 }
 
 QRect TEditAccessible::rangeRect(int startOffset, int endOffset) const
 {
     const int first = std::max(startOffset, 0);
-    const int last = std::min(endOffset, characterCount() - 1);
-    if (first > last || !showsText())
+    int last = std::min(endOffset, characterCount() - 1);
+    if (first > last || !ShowsText())
         return {};
-    const TTextGeometry& text = geometry();
-    const TPlacement where = placement(text);
-    QRect rect;
-    for (int offset = first; offset <= last; ++offset)
-        rect |= characterRect(text, where, offset);
+    const TLaidOut* text = LaidOut();
+    if (!text)
+        return {};
+    last = std::min(last, text->Length() - 1);
+    if (first > last)
+        return {};
+    const TPlacement where = Placement(*text);
+    QRect rect = CharacterRect(*text, where, first) | CharacterRect(*text, where, last);
+    const qint64 count = qint64{last} - first + 1;
+    if (count * text->Length() <= kRangeWalk) {
+        for (int offset = first + 1; offset < last; ++offset)
+            rect |= CharacterRect(*text, where, offset);
+        return rect;
+    }
+    // Qt's cursorToX walks the line up to the offset: character by
+    // character a long range would cost quadratic time. Its glyphs' places
+    // come in one walk, and hold its characters' ink.
+    if (const auto span = text->GlyphSpan(first, last)) {
+        const int left = where.originX + static_cast<int>(std::floor(span->first));
+        const int right = where.originX + static_cast<int>(std::ceil(span->second));
+        rect |= QRect(left, where.top, std::max(right - left, 1), where.height);
+    }
     return rect;
 }
 
-int TEditAccessible::selectionCount() const { return lineEdit()->hasSelectedText() ? 1 : 0; }
+int TEditAccessible::selectionCount() const { return LineEdit()->hasSelectedText() ? 1 : 0; }
 
 int TEditAccessible::offsetAtPoint(const QPoint& point) const
 {
-    return lineEdit()->cursorPositionAt(lineEdit()->mapFromGlobal(point));
+    return LineEdit()->cursorPositionAt(LineEdit()->mapFromGlobal(point));
 }
 
 void TEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
@@ -403,25 +428,25 @@ void TEditAccessible::selection(int selectionIndex, int* startOffset, int* endOf
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0)
         return;
-    *startOffset = lineEdit()->selectionStart();
-    *endOffset = *startOffset + static_cast<int>(lineEdit()->selectedText().size());
+    *startOffset = LineEdit()->selectionStart();
+    *endOffset = *startOffset + static_cast<int>(LineEdit()->selectedText().size());
 }
 
 QString TEditAccessible::text(int startOffset, int endOffset) const
 {
-    if (startOffset > endOffset || !showsText())
+    if (startOffset > endOffset || !ShowsText())
         return {};
     // In qsizetype: the length of a range from -2^31 to 2^31 - 1 is no int.
-    return lineEdit()->text().mid(startOffset, qsizetype{endOffset} - startOffset);
+    return LineEdit()->text().mid(startOffset, qsizetype{endOffset} - startOffset);
 }
 
 QString TEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                           int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = -1;
-    if (!showsText())
+    if (!ShowsText())
         return {};
-    return QAccessibleTextInterface::textBeforeOffset(resolvedOffset(offset), boundaryType,
+    return QAccessibleTextInterface::textBeforeOffset(ResolvedOffset(offset), boundaryType,
                                                       startOffset, endOffset);
 }
 
@@ -429,9 +454,9 @@ QString TEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTy
                                          int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = -1;
-    if (!showsText())
+    if (!ShowsText())
         return {};
-    return QAccessibleTextInterface::textAfterOffset(resolvedOffset(offset), boundaryType,
+    return QAccessibleTextInterface::textAfterOffset(ResolvedOffset(offset), boundaryType,
                                                      startOffset, endOffset);
 }
 
@@ -439,10 +464,10 @@ QString TEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType 
                                       int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = -1;
-    if (!showsText())
+    if (!ShowsText())
         return {};
-    offset = resolvedOffset(offset);
-    const QString all = lineEdit()->text();
+    offset = ResolvedOffset(offset);
+    const QString all = LineEdit()->text();
     if (boundaryType == QAccessible::WordBoundary || boundaryType == QAccessible::SentenceBoundary) {
         if (all.isEmpty() || offset < 0 || offset > all.size())
             return {};
@@ -458,10 +483,10 @@ QString TEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType 
 void TEditAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0)
-        lineEdit()->deselect();
+        LineEdit()->deselect();
 }
 
-void TEditAccessible::setCursorPosition(int position) { lineEdit()->setCursorPosition(position); }
+void TEditAccessible::setCursorPosition(int position) { LineEdit()->setCursorPosition(position); }
 
 void TEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
@@ -470,15 +495,15 @@ void TEditAccessible::setSelection(int selectionIndex, int startOffset, int endO
     // int whatever the client sends.
     if (selectionIndex != 0 || startOffset < 0 || startOffset > characterCount())
         return;
-    lineEdit()->setSelection(startOffset, clampedOffset(endOffset) - startOffset);
+    LineEdit()->setSelection(startOffset, ClampedOffset(endOffset) - startOffset);
 }
 
-int TEditAccessible::characterCount() const { return static_cast<int>(lineEdit()->text().size()); }
+int TEditAccessible::characterCount() const { return static_cast<int>(LineEdit()->text().size()); }
 
 void TEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    lineEdit()->setCursorPosition(endIndex);
-    lineEdit()->setCursorPosition(startIndex);
+    LineEdit()->setCursorPosition(endIndex);
+    LineEdit()->setCursorPosition(startIndex);
 }
 
 // Every edit stays inside the text. Qt's QString::insert pads the text with
@@ -489,21 +514,21 @@ void TEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 // offset inserts at the end. A negative one inserts nothing, as Qt's does.
 void TEditAccessible::deleteText(int startOffset, int endOffset)
 {
-    startOffset = clampedOffset(startOffset);
-    endOffset = clampedEnd(endOffset);
+    startOffset = ClampedOffset(startOffset);
+    endOffset = ClampedEnd(endOffset);
     if (endOffset > startOffset)
-        lineEdit()->setText(lineEdit()->text().remove(startOffset, endOffset - startOffset));
+        LineEdit()->setText(LineEdit()->text().remove(startOffset, endOffset - startOffset));
 }
 
 void TEditAccessible::insertText(int offset, const QString& text)
 {
     if (offset >= 0)
-        lineEdit()->setText(lineEdit()->text().insert(clampedOffset(offset), text));
+        LineEdit()->setText(LineEdit()->text().insert(ClampedOffset(offset), text));
 }
 
 void TEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    startOffset = clampedOffset(startOffset);
-    endOffset = std::max(startOffset, clampedEnd(endOffset));
-    lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
+    startOffset = ClampedOffset(startOffset);
+    endOffset = std::max(startOffset, ClampedEnd(endOffset));
+    LineEdit()->setText(LineEdit()->text().replace(startOffset, endOffset - startOffset, text));
 }

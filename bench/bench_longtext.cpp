@@ -19,12 +19,14 @@
 //   BM_CharacterExtents   GetCharacterExtents at the middle, after a first
 //                         call at the start
 //   BM_FirstExtents       the same, the first call after the text was set
-//                         anew (the setting not timed): where the text is
-//                         laid out for a screen reader
+//                         anew (wall time; the setting timed beside it, in
+//                         the counters setText_ms and per_setText): where
+//                         the text is laid out for a screen reader
 //   BM_FirstRange         GetRangeExtents over the whole text, the first call
-//                         after the text was set anew
+//                         after the text was set anew, timed the same way
 //   BM_RangeExtents       GetRangeExtents over the whole text, as the
-//                         program's bus filter answers it
+//                         program's bus filter answers it, after a first
+//                         call at the start (so in every later call below)
 //   BM_RangeExtentsHalf   the same over the second half
 //   BM_RangeExtents100    GetRangeExtents over 100 offsets from the middle:
 //                         the bridge's walk alone, one characterRect per
@@ -54,6 +56,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -200,21 +203,32 @@ void BM_CharacterExtents(benchmark::State& state)
 
 // Times `call` alone, each time right after the field got a new text of the
 // same length (two texts in turn, so that nothing kept from the last call
-// can answer).
+// can answer). The field's own setText of that text is timed beside it
+// (counter setText_ms), and the call's time against it (per_setText).
 template <typename Call>
 void TimeFirstCall(benchmark::State& state, Call call)
 {
+    using Clock = std::chrono::steady_clock;
     TField& field = Field(state);
     const QString text = LongText(field.length(), field.kind());
     const QString texts[] = {text, QStringLiteral("2") + text.mid(1)};
     int turn = 0;
+    Clock::duration setting{};
+    Clock::duration calling{};
     for (auto _ : state) {
-        state.PauseTiming();
+        const auto start = Clock::now();
         field.edit()->setText(texts[turn ^= 1]);
         field.edit()->setCursorPosition(0);
-        state.ResumeTiming();
+        const auto set = Clock::now();
         benchmark::DoNotOptimize(call(field));
+        const auto done = Clock::now();
+        setting += set - start;
+        calling += done - set;
+        state.SetIterationTime(std::chrono::duration<double>(done - set).count());
     }
+    const double settingMs = std::chrono::duration<double, std::milli>(setting).count();
+    state.counters["setText_ms"] = benchmark::Counter(settingMs, benchmark::Counter::kAvgIterations);
+    state.counters["per_setText"] = std::chrono::duration<double, std::milli>(calling).count() / settingMs;
 }
 
 void BM_FirstExtents(benchmark::State& state)
@@ -234,6 +248,7 @@ void BM_FirstRange(benchmark::State& state)
 void BM_RangeExtents(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);  // the text laid out, where that is kept
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), 0, field.length()));
 }
@@ -241,6 +256,7 @@ void BM_RangeExtents(benchmark::State& state)
 void BM_RangeExtentsHalf(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(RangeExtents(field.accessible(), field.length() / 2, field.length()));
 }
@@ -257,6 +273,7 @@ void BM_RangeExtents100(benchmark::State& state)
 void BM_OffsetAtPoint(benchmark::State& state)
 {
     TField& field = Field(state);
+    field.text()->characterRect(0);
     const QPoint centre = field.edit()->mapToGlobal(field.edit()->rect().center());
     for (auto _ : state)
         benchmark::DoNotOptimize(field.text()->offsetAtPoint(centre));
@@ -376,8 +393,8 @@ void BoundaryLengths(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_CharacterExtents)->Apply(Lengths);
-BENCHMARK(BM_FirstExtents)->Apply(Lengths);
-BENCHMARK(BM_FirstRange)->Apply(Lengths);
+BENCHMARK(BM_FirstExtents)->Apply(Lengths)->UseManualTime();
+BENCHMARK(BM_FirstRange)->Apply(Lengths)->UseManualTime();
 BENCHMARK(BM_RangeExtents)->Apply(Lengths);
 BENCHMARK(BM_RangeExtentsHalf)->Apply(Lengths);
 BENCHMARK(BM_RangeExtents100)->Apply(Lengths);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTest>
 #include <QTextLayout>
@@ -841,19 +843,21 @@ private slots:
         };
         for (const int caret : {0, static_cast<int>(text.size()) / 2, static_cast<int>(text.size())}) {
             edit->setCursorPosition(caret);
+            // The caret's rectangle reaches 5 pixels left of the caret, and
+            // spans the rows the field draws the line in.
             const QRect caretRect = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
             const int origin = caretRect.x() + 5 - qRound(line.cursorToX(caret));
             const QPoint global = edit->mapToGlobal(QPoint(0, 0));
             for (int offset = 0; offset < text.size(); ++offset) {
-                const QRect expected(global.x() + origin + leftEdge(offset),
-                                     global.y() + edit->textMargins().top(),
-                                     metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
+                const QRect expected(global.x() + origin + leftEdge(offset), global.y() + caretRect.y(),
+                                     metrics.horizontalAdvance(text.mid(offset, 1)), caretRect.height());
                 const QRect actual = field->characterRect(offset);
-                QVERIFY2(actual == expected, qPrintable(QStringLiteral("offset %1, caret at %2: x %3, width %4 "
-                                                                       "instead of x %5, width %6")
-                                                            .arg(offset).arg(caret).arg(actual.x())
-                                                            .arg(actual.width()).arg(expected.x())
-                                                            .arg(expected.width())));
+                QVERIFY2(actual == expected,
+                         qPrintable(QStringLiteral("offset %1, caret at %2: x %3, y %4, %5 x %6 instead of "
+                                                   "x %7, y %8, %9 x %10")
+                                        .arg(offset).arg(caret).arg(actual.x()).arg(actual.y())
+                                        .arg(actual.width()).arg(actual.height()).arg(expected.x())
+                                        .arg(expected.y()).arg(expected.width()).arg(expected.height())));
             }
             const int length = static_cast<int>(text.size());
             for (const auto& [start, end] : {std::pair{0, length}, std::pair{length / 3, length / 2},
@@ -919,6 +923,119 @@ private slots:
         QVERIFY(field->characterRect(7).right() < field->characterRect(4).left());
         QTest::keyClick(edit, Qt::Key_Direction_L);
         QCOMPARE(field->characterRect(0), digit);
+    }
+
+    // Whatever is kept between reads is dropped when the field lays its
+    // text out otherwise: after each change every rectangle and range
+    // equals a fresh read, by an interface that has kept nothing. The new
+    // texts have the old one's length; one comes with the field's signals
+    // blocked, so that only the text itself tells it is new.
+    void rectanglesFollowEveryChange()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        edit->setFocus();
+        const QString text = QString("1il1 Zins \u05D4\u05E8 12,5 ").repeated(6);
+        QAccessibleTextInterface* field = QAccessible::queryAccessibleInterface(edit)->textInterface();
+        const auto* kept = dynamic_cast<TEditAccessible*>(QAccessible::queryAccessibleInterface(edit));
+        QVERIFY(kept);
+        const int length = static_cast<int>(text.size());
+        const auto compare = [&](const char* after) {
+            const TEditAccessible fresh(edit);
+            bool placed = false;
+            for (int offset = 0; offset < length; ++offset) {
+                placed = placed || !field->characterRect(offset).isEmpty();
+                QVERIFY2(field->characterRect(offset) == fresh.characterRect(offset),
+                         qPrintable(QStringLiteral("after %1: offset %2").arg(after).arg(offset)));
+            }
+            QVERIFY(placed);
+            for (const auto& [start, end] : {std::pair{0, length}, std::pair{3, length / 2}})
+                QVERIFY2(kept->rangeRect(start, end) == fresh.rangeRect(start, end), after);
+        };
+        const auto change = [&](const char* what, auto&& step) {
+            for (int offset = 0; offset < length; ++offset)
+                field->characterRect(offset);
+            kept->rangeRect(0, length);
+            step();
+            compare(what);
+        };
+        edit->setText(text);
+        edit->setCursorPosition(0);
+        compare("the first text");
+        change("a new text", [&] { edit->setText(QString(length, u'W')); });
+        change("a new text, signals blocked", [&] {
+            const QSignalBlocker blocker(edit);
+            edit->setText(QString(length - 3, u'1') + "abc");
+        });
+        change("a new font", [&] {
+            QFont font = edit->font();
+            font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() + 4 : 16);
+            edit->setFont(font);
+        });
+        change("scrolling to the end", [&] { edit->setCursorPosition(length); });
+        change("a forced direction", [&] { QTest::keyClick(edit, Qt::Key_Direction_R); });
+        change("a composition", [&] {
+            QInputMethodEvent compose(QStringLiteral("xy"), {{QInputMethodEvent::Cursor, 1, 1, {}}});
+            QApplication::sendEvent(edit, &compose);
+        });
+        change("the caret moved", [&] { edit->setCursorPosition(2); });
+    }
+
+    // A range too long to join character by character is joined from its
+    // glyphs' places: it reaches as far as its characters' rectangles, to
+    // a few pixels (a character's rectangle is its advance alone, which can
+    // reach past its glyph's place, or fall short of a tab's).
+    void longRangeHoldsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("left to right") << QString("Zins \u05D4\u05E8\u05D9 12,5 AVATAR ").repeated(120);
+        QTest::newRow("right to left") << QString("\u05D4\u05E8\u05D9 12,5\tZins \u05D0 ").repeated(120);
+    }
+
+    void longRangeHoldsItsCharacters()
+    {
+        QFETCH(QString, text);
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        edit->setText(text);
+        const auto* field = dynamic_cast<TEditAccessible*>(QAccessible::queryAccessibleInterface(edit));
+        QVERIFY(field);
+        const int length = static_cast<int>(text.size());
+        for (const int caret : {0, length}) {
+            edit->setCursorPosition(caret);
+            for (const auto& [start, end] : {std::pair{0, length}, std::pair{length / 3, length - 7}}) {
+                const QRect range = field->rangeRect(start, end);
+                QRect walked;
+                for (int offset = start; offset <= std::min(end, length - 1); ++offset)
+                    walked |= field->characterRect(offset);
+                QVERIFY2(range.adjusted(-4, 0, 4, 0).contains(walked) && walked.adjusted(-4, 0, 4, 0).contains(range),
+                         qPrintable(QStringLiteral("caret %1, range %2 to %3: x %4 to %5, its characters %6 to %7")
+                                        .arg(caret).arg(start).arg(end).arg(range.left()).arg(range.right())
+                                        .arg(walked.left()).arg(walked.right())));
+            }
+        }
+    }
+
+    // Qt places a line's glyphs in fixed point that wraps past 2^25 pixels:
+    // a text wider than half of that has no place told, never a wrapped one.
+    void noPlaceForATextTooWide()
+    {
+        TfVesk* window = ShowWindow();
+        QLineEdit* edit = window->e_gk;
+        QFont font = edit->font();
+        font.setPixelSize(200);
+        edit->setFont(font);
+        const int length = (1 << 24) / QFontMetrics(font).horizontalAdvance(u'0') + 10;
+        edit->setMaxLength(length);
+        edit->setText(QString(length, u'0'));
+        const auto* field = dynamic_cast<TEditAccessible*>(QAccessible::queryAccessibleInterface(edit));
+        QVERIFY(field);
+        for (const int offset : {0, length / 2, length - 1})
+            QVERIFY(field->characterRect(offset).isEmpty());
+        QVERIFY(field->rangeRect(0, length).isEmpty());
+        edit->setText(QString(length / 4, u'0'));
+        QVERIFY(!field->characterRect(0).isEmpty());
+        QVERIFY(field->characterRect(length / 4 - 1).left() > field->characterRect(0).left());
     }
 
     // A character's rectangle is where the field draws it: the frame, the
