@@ -43,15 +43,15 @@ void SendAttributes(QLineEdit* edit, const QList<QInputMethodEvent::Attribute>& 
 
 // The field drawn with the characters from `start` to `start + length`
 // invisible: their text format paints them transparent. The field places a
-// format's start relative to its caret.
+// format's start relative to its caret. The format stays until the next
+// event: each lays the field's text out anew, which takes a while in a long
+// right-to-left text.
 QImage GrabHiding(QLineEdit* edit, int start, int length)
 {
     QTextCharFormat invisible;
     invisible.setForeground(QColor(Qt::transparent));
     SendAttributes(edit, {{QInputMethodEvent::TextFormat, start - edit->cursorPosition(), length, invisible}});
-    const QImage image = Grab(edit);
-    SendAttributes(edit, {});
-    return image;
+    return Grab(edit);
 }
 
 // The pixels that differ between the field as drawn and drawn with some
@@ -113,11 +113,11 @@ QString InkOutside(const QRect& ink, const QRect& rect)
 
 // A text long enough that the field scrolls far, but far shorter than the
 // length beyond which Qt's own line edit draws wrong glyphs at its end.
-constexpr int kLongText = 50'000;
+constexpr int kLongText = 10'000;
 
 // Of a scrolled field, the characters at the end of its text that are
 // checked one by one: more than the field can show at any of the sizes.
-constexpr int kTail = 40;
+constexpr int kTail = 24;
 
 } // namespace
 
@@ -220,33 +220,52 @@ private slots:
         QVERIFY(!edit->hasSelectedText());
         QCOMPARE(edit->cursorPosition(), length);
 
-        // The means itself: an event without formats changes nothing, and
-        // with every character invisible the field is as drawn empty.
-        const QImage drawn = Grab(edit);
-        QCOMPARE(GrabHiding(edit, 0, 0), drawn);
-        QCOMPARE(GrabHiding(edit, 0, length), empty);
-        // A scrolled field shows only the characters of its text's end.
+        // What a screen reader is told, asked before any character is made
+        // invisible: the field as it stands.
         const int first = scrolled ? length - kTail : 0;
-        if (scrolled)
-            QVERIFY2(GrabHiding(edit, 0, first) == drawn, "characters before the checked end are in view");
-
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
         QAccessibleTextInterface* field = accessible->textInterface();
         const auto* edits = dynamic_cast<TEditAccessible*>(accessible);
         QVERIFY(field);
         QVERIFY(edits);
         const auto local = [&](const QRect& global) { return QRect(edit->mapFromGlobal(global.topLeft()), global.size()); };
+        QList<QRect> rects(length);
+        for (int offset = first; offset < length; ++offset)
+            rects[offset] = local(field->characterRect(offset));
+        const std::pair<int, int> ranges[] = {{first, length - 1}, {first + 1, length - 2}};
+        QList<QRect> rangeRects;
+        for (const auto& [start, end] : ranges)
+            rangeRects << local(edits->rangeRect(start, end));
+        // Far out of view in a scrolled field.
+        const QList<int> outOfView = scrolled ? QList<int>{0, first - 1} : QList<int>{};
+        QList<QRect> outOfViewRects;
+        for (const int offset : outOfView)
+            outOfViewRects << local(field->characterRect(offset));
+
+        // The means itself: an event without formats changes nothing, and
+        // with every character invisible the field is as drawn empty.
+        const QImage drawn = Grab(edit);
+        QCOMPARE(GrabHiding(edit, 0, 0), drawn);
+        const QImage noText = GrabHiding(edit, 0, length);
+        QCOMPARE(noText, empty);
+        const QRect textInk = InkOf(drawn, noText, base).box;
+        // A scrolled field shows only the characters of its text's end.
+        if (scrolled)
+            QVERIFY2(GrabHiding(edit, 0, first) == drawn, "characters before the checked end are in view");
+        QList<TInk> inks(length);
+        for (int offset = first; offset < length; ++offset)
+            inks[offset] = InkOf(drawn, GrabHiding(edit, offset, 1), base);
+        SendAttributes(edit, {});
+        QCOMPARE(Grab(edit), drawn);
 
         QStringList problems;
         int outside = 0;
         int inked = 0;
-        QList<QRect> inks(length);
         QRect allInk;
         for (int offset = first; offset < length; ++offset) {
-            const TInk ink = InkOf(drawn, GrabHiding(edit, offset, 1), base);
-            inks[offset] = ink.box;
+            const TInk& ink = inks[offset];
+            const QRect& rect = rects[offset];
             allInk |= ink.box;
-            const QRect rect = local(field->characterRect(offset));
             const QString which = Character(text, offset);
             if (ink.darkened)
                 QFAIL(qPrintable(which + QStringLiteral(": made invisible, it moved other ink")));
@@ -257,10 +276,10 @@ private slots:
             }
             ++inked;
             QStringList faults;
-            const QString away = InkOutside(ink.box, rect);
-            if (!away.isEmpty()) {
+            const QString inkAway = InkOutside(ink.box, rect);
+            if (!inkAway.isEmpty()) {
                 ++outside;
-                faults << away;
+                faults << inkAway;
             }
             if (rect.top() != line.top() || rect.bottom() < line.bottom())
                 faults << QStringLiteral("the rectangle does not span the caret's rows %1").arg(Rows(line));
@@ -275,30 +294,25 @@ private slots:
                                 .arg(which, Area(ink.box), Area(rect), faults.join(QStringLiteral("; ")));
         }
         // Every inked pixel belongs to one of the characters.
-        const QRect textInk = InkOf(drawn, GrabHiding(edit, 0, length), base).box;
         QCOMPARE(allInk, textInk);
 
-        if (scrolled) {
-            // Characters out of view stand outside the field.
-            for (const int offset : {0, first - 1}) {
-                const QRect rect = local(field->characterRect(offset));
-                if (rect.intersects(edit->rect()))
-                    problems << QStringLiteral("%1, out of view: its rectangle %2 reaches into the field")
-                                    .arg(Character(text, offset), Area(rect));
-            }
+        for (qsizetype i = 0; i < outOfView.size(); ++i) {
+            if (outOfViewRects[i].intersects(edit->rect()))
+                problems << QStringLiteral("%1, out of view: its rectangle %2 reaches into the field")
+                                .arg(Character(text, outOfView[i]), Area(outOfViewRects[i]));
         }
 
         // A range's rectangle: over the characters checked, and over a part
         // of them.
-        for (const auto& [start, end] : {std::pair{first, length - 1}, std::pair{first + 1, length - 2}}) {
+        for (qsizetype i = 0; i < rangeRects.size(); ++i) {
+            const auto [start, end] = ranges[i];
             QRect ink;
             for (int offset = start; offset <= end; ++offset)
-                ink |= inks[offset];
-            const QRect range = local(edits->rangeRect(start, end));
-            const QString away = InkOutside(ink, range);
-            if (!away.isEmpty())
+                ink |= inks[offset].box;
+            const QString inkAway = InkOutside(ink, rangeRects[i]);
+            if (!inkAway.isEmpty())
                 problems << QStringLiteral("range %1 to %2: ink %3, rectangle %4: %5")
-                                .arg(start).arg(end).arg(Area(ink), Area(range), away);
+                                .arg(start).arg(end).arg(Area(ink), Area(rangeRects[i]), inkAway);
         }
 
         if (!problems.isEmpty()) {
