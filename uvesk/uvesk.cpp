@@ -173,15 +173,19 @@ void TfVesk::AskToPaint(const QRect& area)
 TfVesk::TRowPaint TfVesk::MakeRowPaint(const vesk::TRow& row) const
 {
     const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
-    TRowPaint paint{FromUtf8(texts.year), FromUtf8(texts.interest), FromUtf8(texts.capital), {}};
+    TRowPaint paint;
+    for (std::size_t c = 0; c < texts.size(); ++c)
+        paint.texts[c] = FromUtf8(texts[c]);
     paint.widths = MeasureRow(paint);
     return paint;
 }
 
 vesk::TRowWidths TfVesk::MeasureRow(const TRowPaint& paint) const
 {
-    return vesk::TRowWidths{textWidths_.Width(paint.year), textWidths_.Width(paint.interest),
-                            textWidths_.Width(paint.capital)};
+    vesk::TRowWidths widths{};
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        widths[c] = textWidths_.Width(paint.texts[c]);
+    return widths;
 }
 
 void TfVesk::LayOut()
@@ -199,7 +203,7 @@ QRect TfVesk::TableArea() const
         return {};
     const vesk::TRowPlacement first = layout_.Place(rows_.front().year);
     const vesk::TRowPlacement last = layout_.Place(rows_.back().year);
-    return QRect(QPoint(first.yearX, first.y), QPoint(width() - 1, last.y + lineHeight_ - 1));
+    return QRect(QPoint(first.x.front(), first.y), QPoint(width() - 1, last.y + lineHeight_ - 1));
 }
 
 void TfVesk::DrawRow(const vesk::TRow& row)
@@ -214,7 +218,8 @@ void TfVesk::DrawRow(const vesk::TRow& row)
         return;
     }
     const vesk::TRowPlacement place = layout_.Place(row.year);
-    AskToPaint(QRect(place.yearX, place.y, std::max(0, width() - place.yearX), lineHeight_));
+    const std::int32_t left = place.x.front();
+    AskToPaint(QRect(left, place.y, std::max(0, width() - left), lineHeight_));
 }
 
 std::vector<TDrawing> TfVesk::Drawings() const
@@ -298,11 +303,8 @@ void TfVesk::paintEvent(QPaintEvent* event)
     for (auto row = first; row != last; ++row) {
         const vesk::TRowPlacement place = layout_.Place(row->year);
         const TRowPaint& paint = rowPaint_[static_cast<std::size_t>(row - rows_.begin())];
-        PaintText(painter, place.yearX, place.y, paint.year, paint.widths.year, metrics, exposed);
-        PaintText(painter, place.interestX, place.y, paint.interest, paint.widths.interest, metrics,
-                  exposed);
-        PaintText(painter, place.capitalX, place.y, paint.capital, paint.widths.capital, metrics,
-                  exposed);
+        for (std::size_t c = 0; c < paint.texts.size(); ++c)
+            PaintText(painter, place.x[c], place.y, paint.texts[c], paint.widths[c], metrics, exposed);
         for (std::int32_t J = 1; J <= row->marks; ++J) {
             const std::int32_t x = place.MarkX(J);
             if (x > exposed.right())
@@ -444,7 +446,7 @@ void TfVesk::contextMenuEvent(QContextMenuEvent* event)
         const vesk::TRowPlacement first = layout_.Place(1);
         if (QAction* copy = menu->actions().value(0); copy && copy->isEnabled())
             menu->setActiveAction(copy);
-        menu->popup(mapToGlobal(QPoint(first.yearX, first.y)));
+        menu->popup(mapToGlobal(QPoint(first.x.front(), first.y)));
     }
     event->accept();
 }

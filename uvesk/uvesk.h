@@ -15,6 +15,7 @@
 #include "interest/computetable.h"
 #include "interest/pagelayout.h"
 #include "interest/rowlayout.h"
+#include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
 #include "uvesk/textwidths.h"
 
@@ -133,12 +134,10 @@ private:
     void BindControls();
     void AskToPaint(const QRect& area);
 
-    // The three texts of a row ready for the painter, made and measured
+    // The number texts of a row ready for the painter, made and measured
     // when the row is drawn.
     struct TRowPaint {
-        QString year;
-        QString interest;
-        QString capital;
+        std::array<QString, vesk::kNumberColumns> texts;
         vesk::TRowWidths widths;
     };
 

@@ -46,8 +46,8 @@ protected:
                            [&](const vesk::TRow& row) {
                                rows.push_back(row);
                                const vesk::TRowTexts texts = vesk::RowTexts(row, settings);
-                               years.push_back(texts.year);
-                               shown.push_back(Row{texts.interest, texts.capital, row.marks});
+                               years.push_back(texts[0]);
+                               shown.push_back(Row{texts[1], texts[2], row.marks});
                            });
     }
 

@@ -1098,8 +1098,7 @@ private slots:
             for (const char* principal : {"1", "77,7", "1000", "100000", "123456789"}) {
                 try {
                     vesk::ComputeTable(principal, rate, "60", kGerman, [&](const vesk::TRow& row) {
-                        const vesk::TRowTexts texts3 = vesk::RowTexts(row, settings);
-                        for (const std::string& text : {texts3.year, texts3.interest, texts3.capital}) {
+                        for (const std::string& text : vesk::RowTexts(row, settings)) {
                             const QString q = QString::fromStdString(text);
                             if (widths.Width(q) != metrics.horizontalAdvance(q))
                                 QFAIL(qPrintable(QStringLiteral("\"%1\": %2, its box %3")
