@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -66,7 +67,7 @@ void SetUp(QPdfWriter& writer)
 void BM_WriteTablePdf(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (!fVesk->SaveTablePdf(PdfPath()))
+        if (!SaveTablePdf(fVesk, fVesk->Sheet(), vesk::ReadRegionalPaperSize(), PdfPath()))
             state.SkipWithError("the PDF could not be written");
     }
     state.counters["bytes"] = static_cast<double>(QFile(PdfPath()).size());
@@ -76,15 +77,20 @@ BENCHMARK(BM_WriteTablePdf)->Unit(benchmark::kMillisecond);
 void BM_WriteBarePdf(benchmark::State& state)
 {
     const vesk::TTableSheet sheet = fVesk->Sheet();
-    TTablePages pages;
+    std::optional<TTablePages> laidOut;
     {
         QSaveFile file(PdfPath());
         file.open(QIODevice::WriteOnly);
         QPdfWriter writer(&file);
         SetUp(writer);
-        pages = LayOutTablePages(writer, sheet);
+        laidOut = LayOutTablePages(writer, sheet);
         file.cancelWriting();
     }
+    if (!laidOut) {
+        state.SkipWithError("the table does not fit the paper");
+        return;
+    }
+    const TTablePages& pages = *laidOut;
     // The texts ready to draw, each with its baseline.
     struct TItem {
         QPointF at;
@@ -105,14 +111,12 @@ void BM_WriteBarePdf(benchmark::State& state)
             QPdfWriter writer(&file);
             SetUp(writer);
             QPainter painter(&writer);
-            const qreal bodyAscent = QFontMetricsF(pages.body, &writer).ascent();
-            const qreal headingAscent = QFontMetricsF(pages.heading, &writer).ascent();
             for (std::size_t p = 0; p < texts.size(); ++p) {
                 if (p > 0)
                     writer.newPage();
                 for (const TItem& item : texts[p]) {
                     painter.setFont(item.heading ? pages.heading : pages.body);
-                    painter.drawText(item.at + QPointF(0, item.heading ? headingAscent : bodyAscent), item.text);
+                    painter.drawText(item.at + QPointF(0, item.heading ? pages.headingAscent : pages.bodyAscent), item.text);
                 }
                 for (const vesk::TPageBox& box : pages.table.pages[p].boxes)
                     painter.fillRect(QRectF(box.x, box.y, box.width, box.height), Qt::black);

@@ -183,6 +183,11 @@ TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics)
     const std::size_t perPage = std::max<std::size_t>(1, table.rowsPerPage);
     const std::size_t count = std::max<std::size_t>(1, (sheet.rows.size() + perPage - 1) / perPage);
 
+    // The last page's foot is the widest: its number has the most digits.
+    if (bodyWidth(PageFoot(count, count)) > metrics.width)
+        table.fits = false;
+    if (!table.fits)
+        return table;
     table.pages.reserve(count);
     for (std::size_t p = 0; p < count; ++p) {
         TPage& page = table.pages.emplace_back(top);

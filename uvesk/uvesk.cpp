@@ -4,26 +4,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <iterator>
@@ -60,31 +49,6 @@ Control* RequireControl(QWidget* form, const char* name)
     return control;
 }
 
-// The margins of a page of the table, in millimetres.
-constexpr qreal kPageMargin = 15;
-
-// The save dialog, which stays open for a folder that does not exist
-// rather than hand out a file that cannot be made there.
-class TSaveTableDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QFileInfo chosen(files.front());
-            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
-                QMessageBox::warning(this, TApplication::Title(),
-                                     QStringLiteral("Der Ordner \"%1\" existiert nicht.")
-                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-};
-
 } // namespace
 
 TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
@@ -99,7 +63,7 @@ TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResou
     printAction_ = new QAction(QStringLiteral("Tabelle drucken…"), this);
     printAction_->setShortcut(QKeySequence::Print);
     printAction_->setShortcutContext(Qt::WindowShortcut);
-    connect(printAction_, &QAction::triggered, this, &TfVesk::PrintTable);
+    connect(printAction_, &QAction::triggered, this, [this] { PrintTable(this, Sheet()); });
     addAction(printAction_);
     EnableTableActions();
     UseTextFont(QApplication::font());
@@ -332,7 +296,8 @@ QMenu* TfVesk::MakeTableMenu()
     QAction* copy = menu->addAction(QStringLiteral("Tabelle kopieren"), this, &TfVesk::CopyTable);
     copy->setEnabled(!rows_.empty());
     menu->addAction(printAction_);
-    QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this, &TfVesk::SaveTableAsPdf);
+    QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this,
+                                   [this] { SaveTableAsPdf(this, Sheet(), vesk::ReadRegionalPaperSize()); });
     pdf->setEnabled(!rows_.empty());
     return menu;
 }
@@ -353,86 +318,6 @@ vesk::TTableSheet TfVesk::Sheet() const
     sheet.rows = rows_;
     sheet.settings = settings_;
     return sheet;
-}
-
-void TfVesk::PrintTable()
-{
-    if (rows_.empty())
-        return;
-    const vesk::TTableSheet sheet = Sheet();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(sheet.heading));
-    printer.setCreator(QStringLiteral("VESK"));
-    printer.setPageMargins(QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
-                           QPageLayout::Millimeter);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!PaintTablePages(printer, sheet)) {
-        QMessageBox box(QMessageBox::Warning, TApplication::Title(),
-                        QStringLiteral("Die Tabelle konnte nicht gedruckt werden."), QMessageBox::Ok, this);
-        box.exec();
-    }
-}
-
-void TfVesk::SaveTableAsPdf()
-{
-    if (rows_.empty())
-        return;
-    // The documents folder, or the home folder where there is none: the
-    // program makes no folder of its own.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    TSaveTableDialog dialog(this, QStringLiteral("Tabelle als PDF speichern"),
-                            QDir(folder).filePath(QStringLiteral("Kapitalanlage.pdf")),
-                            QStringLiteral("PDF (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-#ifdef Q_OS_WIN
-    // Qt's own dialog, not the Windows one: under Wine 8 the thread that
-    // runs Qt's native Windows save dialog faults once the dialog has closed,
-    // and the program ends with it (seen on Qt 6.4.2).
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-#endif
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveTablePdf(dialog.selectedFiles().front());
-}
-
-QString TfVesk::SaveFailedText(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Die Tabelle konnte nicht in \"%1\" gespeichert werden: %2.").arg(path, reason);
-}
-
-bool TfVesk::SaveTablePdf(const QString& path)
-{
-    const vesk::TTableSheet sheet = Sheet();
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter writer(&file);
-        writer.setTitle(QString::fromStdString(sheet.heading));
-        writer.setCreator(QStringLiteral("VESK"));
-        const vesk::TPaperSize paper = vesk::ReadRegionalPaperSize();
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, QString(),
-                      QPageSize::FuzzyMatch),
-            QPageLayout::Portrait, QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
-            QPageLayout::Millimeter));
-        written = PaintTablePages(writer, sheet);
-    }
-    // The old file, if any, is replaced only now, and only by a whole PDF.
-    written = written && file.commit();
-    if (written)
-        return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    QMessageBox box(QMessageBox::Warning, TApplication::Title(), SaveFailedText(QDir::toNativeSeparators(path), reason),
-                    QMessageBox::Ok, this);
-    box.exec();
-    return false;
 }
 
 void TfVesk::contextMenuEvent(QContextMenuEvent* event)

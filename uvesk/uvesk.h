@@ -100,21 +100,6 @@ public:
     // its rows. It refers to the rows kept here.
     vesk::TTableSheet Sheet() const;
 
-    // Asks for a printer in the print dialog and prints the table on it
-    // (Ctrl+P). Nothing while there are no rows.
-    void PrintTable();
-    // Asks for a file in the save dialog, proposing Kapitalanlage.pdf in
-    // the user's documents folder, and saves the table there as a PDF.
-    // Nothing while there are no rows or when the dialog is cancelled.
-    void SaveTableAsPdf();
-    // Writes the table as a PDF into `path` on the user's paper, replacing
-    // the file only once the whole PDF is written. When it cannot be
-    // written, says so in a warning box and leaves the file as it was.
-    // Returns whether the file was written.
-    bool SaveTablePdf(const QString& path);
-    // The text of the warning when `path` could not be written for `reason`.
-    static QString SaveFailedText(const QString& path, const QString& reason);
-
 signals:
     // A press is about to replace the rows.
     void TableAboutToChange();

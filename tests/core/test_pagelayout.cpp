@@ -223,9 +223,49 @@ TEST(PageLayout, NarrowPaperWrapsTheFieldLineAndSaysWhenTheTableDoesNotFit)
     // font.
     const std::vector<vesk::TRow> huge = Rows("3e38", "1", "12");
     const vesk::TPageMetrics paper = Paper(150, 757);
-    EXPECT_FALSE(vesk::LayOutPages(Sheet(huge, {"3e38", "1", "12"}), paper).fits);
+    const vesk::TPagedTable tooWide = vesk::LayOutPages(Sheet(huge, {"3e38", "1", "12"}), paper);
+    EXPECT_FALSE(tooWide.fits);
+    EXPECT_TRUE(tooWide.pages.empty());
     // A page without room for one row between the names and the foot.
-    EXPECT_FALSE(vesk::LayOutPages(Sheet(rows, {"1000", "4", "3"}), Paper(510, 80)).fits);
+    const vesk::TPagedTable tooLow = vesk::LayOutPages(Sheet(rows, {"1000", "4", "3"}), Paper(510, 80));
+    EXPECT_FALSE(tooLow.fits);
+    EXPECT_TRUE(tooLow.pages.empty());
+}
+
+// A6 with margins of 15 mm leaves 75 x 118 mm, in points 212.6 x 334.5; the
+// fixed-pitch body stands for 10 pt. Either the table fits and nothing
+// reaches past the area, or there is no page at all.
+TEST(PageLayout, OnA6EitherEverythingFitsOrNothingIsPlaced)
+{
+    constexpr double kShort = 75 * 72 / 25.4;
+    constexpr double kLong = 118 * 72 / 25.4;
+    const struct {
+        const char* name;
+        const char* principal;
+        double width;
+        double height;
+        bool fits;
+    } cases[] = {
+        // Jahr, "-10.201,00", "-1.030.301,00", Balken: 33 characters and
+        // three gaps of two spaces, 234 units.
+        {"NegativeMillionUpright", "-1000000", kShort, kLong, false},
+        {"NegativeMillionTurned", "-1000000", kLong, kShort, true},
+        // The longest capital below the exponent form: 36 digits, their
+        // groups and the sign, 51 characters, beside an interest of 49.
+        {"LongNegativeCapitalUpright", "-9e35", kShort, kLong, false},
+        {"LongNegativeCapitalTurned", "-9e35", kLong, kShort, false},
+        {"SmallTableUpright", "1000", kShort, kLong, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vesk::TRow> rows = Rows(c.principal, "1", "3");
+        const vesk::TPageMetrics metrics = Paper(c.width, c.height);
+        const vesk::TPagedTable table = vesk::LayOutPages(Sheet(rows, {c.principal, "1", "3"}), metrics);
+        EXPECT_EQ(table.fits, c.fits);
+        EXPECT_EQ(table.pages.empty(), !c.fits);
+        for (const vesk::TPage& page : table.pages)
+            ExpectNothingCutOrCovered(page, metrics);
+    }
 }
 
 TEST(PageLayout, AnEmptyTableIsOnePageWithItsHeadings)

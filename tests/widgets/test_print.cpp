@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,10 +26,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
+#include "numtext/papersize.h"
 #include "tests/widgets/fixture.h"
+#include "uvesk/tablepages.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -60,6 +69,8 @@ QByteArray ReadFile(const QString& path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(vesk::TPaperSize)
 
 class TestPrint : public vesk::test::TWindowTest {
     Q_OBJECT
@@ -155,33 +166,99 @@ private slots:
         QCOMPARE(sheet.rows.data(), window->Rows().data());
     }
 
-    // The paper of the user's locale, as the PDF's page gives it in points.
+    // The paper handed to the window at start-up, as the PDF's page gives it
+    // in points.
     void pdfOnTheUsersPaper_data()
     {
-        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<vesk::TPaperSize>("paper");
         QTest::addColumn<QByteArray>("mediaBox");
-        QTest::newRow("de_DE: A4") << QByteArray("de_DE.UTF-8") << QByteArray("/MediaBox [0 0 595.000000 842.000000]");
-        QTest::newRow("en_US: Letter") << QByteArray("en_US.UTF-8") << QByteArray("/MediaBox [0 0 612.000000 792.000000]");
+        QTest::newRow("A4") << vesk::TPaperSize{210, 297} << QByteArray("/MediaBox [0 0 595.000000 842.000000]");
+        // glibc's Letter, in whole millimetres.
+        QTest::newRow("Letter") << vesk::TPaperSize{216, 279} << QByteArray("/MediaBox [0 0 612.000000 792.000000]");
     }
 
     void pdfOnTheUsersPaper()
     {
-        QFETCH(QByteArray, locale);
+        QFETCH(vesk::TPaperSize, paper);
         QFETCH(QByteArray, mediaBox);
-        const QByteArray saved = qgetenv("LC_PAPER");
-        qputenv("LC_PAPER", locale);
         ShowWindow();
         Press("1000", "4", "20");
         const QString path = scratch_->filePath(QStringLiteral("paper.pdf"));
-        const bool written = window_->SaveTablePdf(path);
-        qputenv("LC_PAPER", saved);
-        QVERIFY(written);
+        QVERIFY(SaveTablePdf(window_.get(), window_->Sheet(), paper, path));
         const QByteArray pdf = ReadFile(path);
         QVERIFY(pdf.startsWith("%PDF-"));
         const qsizetype at = pdf.indexOf("/MediaBox");
         QVERIFY2(pdf.contains(mediaBox), pdf.mid(at, 40).constData());
         // One page for 20 rows.
         QCOMPARE(pdf.count("/Type /Page\n"), 1);
+    }
+
+    // A6 upright is too narrow for the longest negative capital at every
+    // size; turned it takes the table. Laid out for a PDF writer and for a
+    // printer alike, in the orientation they are given, and every text and
+    // box inside the printable area.
+    void narrowPaperIsLaidOutOnlyWhereTheTableFits()
+    {
+        ShowWindow();
+        Press("-9e35", "1", "3");
+        const vesk::TTableSheet sheet = window_->Sheet();
+        QBuffer nowhere;
+        QPdfWriter writer(&nowhere);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(scratch_->filePath(QStringLiteral("printer.pdf")));
+        for (QPagedPaintDevice* device : std::initializer_list<QPagedPaintDevice*>{&writer, &printer}) {
+            for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+                device->setPageLayout(QPageLayout(QPageSize(QPageSize::A6), orientation, QMarginsF(15, 15, 15, 15),
+                                                  QPageLayout::Millimeter));
+                const std::optional<TTablePages> pages = LayOutTablePages(*device, sheet);
+                QCOMPARE(pages.has_value(), orientation == QPageLayout::Landscape);
+                if (!pages)
+                    continue;
+                QVERIFY(!pages->table.pages.empty());
+                const QRectF area(0, 0, device->width(), device->height());
+                for (const vesk::TPage& page : pages->table.pages) {
+                    for (const vesk::TPageText& text : page.texts)
+                        QVERIFY2(area.contains(QRectF(text.x, text.y, text.width, text.height)), text.text.c_str());
+                    for (const vesk::TPageBox& box : page.boxes)
+                        QVERIFY(area.contains(QRectF(box.x, box.y, box.width, box.height)));
+                }
+            }
+        }
+        // Laid out only: the printer wrote nothing.
+        QVERIFY(!QFileInfo::exists(printer.outputFileName()));
+    }
+
+    // The PDF's paper is known: turned where the table fits only so, and
+    // refused before the save dialog where it fits neither way.
+    void pdfTurnsTheNarrowPageOrRefusesThePaper()
+    {
+        ShowWindow();
+        Press("-9e35", "1", "3");
+        const QString turned = scratch_->filePath(QStringLiteral("a6.pdf"));
+        QVERIFY(SaveTablePdf(window_.get(), window_->Sheet(), vesk::TPaperSize{105, 148}, turned));
+        const QByteArray pdf = ReadFile(turned);
+        // A6 turned: 148 x 105 mm, in Qt's whole points.
+        QVERIFY2(pdf.contains("/MediaBox [0 0 420.000000 297.000000]"),
+                 pdf.mid(pdf.indexOf("/MediaBox"), 40).constData());
+
+        // 10 x 30 mm inside the margins: too narrow either way.
+        const vesk::TPaperSize tiny{40, 60};
+        QStringList shown;
+        const auto answer = [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        };
+        WhenModalShows(answer);
+        SaveTableAsPdf(window_.get(), window_->Sheet(), tiny);
+        const QString refused = scratch_->filePath(QStringLiteral("tiny.pdf"));
+        WhenModalShows(answer);
+        QVERIFY(!SaveTablePdf(window_.get(), window_->Sheet(), tiny, refused));
+        QCOMPARE(shown, QStringList(2, QStringLiteral("Die Tabelle passt nicht auf dieses Papier.")));
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("a6.pdf")});
+        QCOMPARE(VisibleTopLevels(), QStringList{QStringLiteral("TfVesk")});
     }
 
     // The file the save dialog proposes, the dialog then cancelled.
@@ -194,7 +271,7 @@ private slots:
             proposed = dialog->selectedFiles().value(0);
             dialog->reject();
         });
-        window_->SaveTableAsPdf();
+        SaveTableAsPdf(window_.get(), window_->Sheet(), vesk::TPaperSize{});
         return proposed;
     }
 
@@ -240,7 +317,7 @@ private slots:
             name->setText(good);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        window->SaveTableAsPdf();
+        SaveTableAsPdf(window, window->Sheet(), vesk::TPaperSize{});
         QVERIFY(stayedOpen);
         QCOMPARE(refusal, QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(scratch_->filePath("missing")));
         QVERIFY(!QFileInfo::exists(scratch_->filePath(QStringLiteral("missing"))));
@@ -270,7 +347,7 @@ private slots:
                 QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));
             QTest::keyClick(box, Qt::Key_Return);
         });
-        QVERIFY(!window->SaveTablePdf(path));
+        QVERIFY(!SaveTablePdf(window, window->Sheet(), vesk::TPaperSize{}, path));
         QCOMPARE(title, TApplication::Title());
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(buttons.size(), 1);
