@@ -57,7 +57,7 @@ void SetUp(QPdfWriter& writer)
 {
     writer.setTitle(QStringLiteral("Kapitalanlage über mehrere Jahre"));
     writer.setCreator(QStringLiteral("VESK"));
-    const vesk::TPaperSize paper = vesk::ReadRegionalPaperSize();
+    const vesk::TPaperSize& paper = fVesk->PaperSize();
     writer.setPageLayout(QPageLayout(QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter,
                                                QString(), QPageSize::FuzzyMatch),
                                      QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
@@ -67,7 +67,7 @@ void SetUp(QPdfWriter& writer)
 void BM_WriteTablePdf(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (!SaveTablePdf(fVesk, fVesk->Sheet(), vesk::ReadRegionalPaperSize(), PdfPath()))
+        if (!SaveTablePdf(fVesk, fVesk->Sheet(), fVesk->PaperSize(), PdfPath()))
             state.SkipWithError("the PDF could not be written");
     }
     state.counters["bytes"] = static_cast<double>(QFile(PdfPath()).size());
@@ -166,14 +166,12 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A4, whatever the machine's locale.
-    qputenv("LC_PAPER", "de_DE.UTF-8");
-    qunsetenv("LC_ALL");
-
     vesk::PutFloatingPointRulesInForce();
     return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        // A4, whatever the machine's locale.
+        .paperSize = vesk::TPaperSize{210, 297},
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize()); },
         .run = [] {
             QTemporaryDir dir;
             scratch = &dir;

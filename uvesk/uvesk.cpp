@@ -22,7 +22,6 @@
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/tabletext.h"
-#include "numtext/papersize.h"
 #include "uvesk/tablepages.h"
 
 TfVesk* fVesk = nullptr;
@@ -51,14 +50,14 @@ Control* RequireControl(QWidget* form, const char* name)
 
 } // namespace
 
-TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
-    : TfVesk(settings, LayoutResource, parent)
+TfVesk::TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, QWidget* parent)
+    : TfVesk(settings, paper, LayoutResource, parent)
 {
 }
 
-TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
-               QWidget* parent)
-    : QWidget(parent), settings_(settings)
+TfVesk::TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper,
+               const QString& layoutResource, QWidget* parent)
+    : QWidget(parent), settings_(settings), paper_(paper)
 {
     printAction_ = new QAction(QStringLiteral("Tabelle drucken…"), this);
     printAction_->setShortcut(QKeySequence::Print);
@@ -297,7 +296,7 @@ QMenu* TfVesk::MakeTableMenu()
     copy->setEnabled(!rows_.empty());
     menu->addAction(printAction_);
     QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this,
-                                   [this] { SaveTableAsPdf(this, Sheet(), vesk::ReadRegionalPaperSize()); });
+                                   [this] { SaveTableAsPdf(this, Sheet(), paper_); });
     pdf->setEnabled(!rows_.empty());
     return menu;
 }

@@ -17,6 +17,7 @@
 #include "interest/rowlayout.h"
 #include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
+#include "numtext/papersize.h"
 #include "uvesk/textwidths.h"
 
 class QAction;
@@ -48,9 +49,10 @@ public:
     // Where the stored layout is kept among the program's resources.
     static const QString LayoutResource;
 
-    explicit TfVesk(const vesk::TFormatSettings& settings, QWidget* parent = nullptr);
+    // The table is written with `settings` and saved as a PDF on `paper`.
+    TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, QWidget* parent = nullptr);
     // Builds the window from the layout at `layoutResource`.
-    TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
+    TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, const QString& layoutResource,
            QWidget* parent = nullptr);
 
     QLabel* lthema = nullptr;
@@ -77,6 +79,8 @@ public:
     const std::vector<vesk::TRow>& Rows() const { return rows_; }
     // The separators the table's texts are written with.
     const vesk::TFormatSettings& FormatSettings() const { return settings_; }
+    // The paper a PDF of the table is written on.
+    const vesk::TPaperSize& PaperSize() const { return paper_; }
     // Every text drawn since the last Refresh, in the order drawn, where it
     // is drawn now.
     std::vector<TDrawing> Drawings() const;
@@ -140,6 +144,7 @@ private:
     void EnableTableActions();
 
     const vesk::TFormatSettings settings_;
+    const vesk::TPaperSize paper_;
     std::array<QString, 3> pressTexts_;
     std::vector<vesk::TRow> rows_;
     // Ctrl+P in the window, and the same entry in every table menu.

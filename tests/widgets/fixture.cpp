@@ -23,7 +23,7 @@ TfVesk* TWindowTest::ShowWindow(const TShowWindow& how)
 {
     {
         const TRequireFormResource required;
-        window_ = std::make_unique<TfVesk>(how.settings);
+        window_ = std::make_unique<TfVesk>(how.settings, how.paper);
     }
     if (how.palette)
         window_->setPalette(*how.palette);
@@ -46,13 +46,14 @@ void TWindowTest::cleanup() { window_.reset(); }
 
 int RunInApplication(int& argc, char** argv, std::function<int()> run)
 {
-    return ::RunApplication(argc, argv, {.formatSettings = kGerman, .run = std::move(run)});
+    return ::RunApplication(argc, argv, {.formatSettings = kGerman, .paperSize = TPaperSize{}, .run = std::move(run)});
 }
 
 int RunTests(int& argc, char** argv, QObject& tests, std::function<void()> beforeForms)
 {
     return ::RunApplication(argc, argv, {
         .formatSettings = kGerman,
+        .paperSize = TPaperSize{},
         .beforeForms = std::move(beforeForms),
         .run = [&] { return QTest::qExec(&tests, argc, argv); },
     });

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "numtext/formatsettings.h"
+#include "numtext/papersize.h"
 // Every widget test waits with QTRY_ through this header: Qt 6.8's own
 // macros warn under -Wconversion (qtry.h says why).
 #include "tests/widgets/qtry.h"
@@ -38,6 +39,7 @@ private:
 // How a test shows the main window.
 struct TShowWindow {
     TFormatSettings settings = kGerman;
+    TPaperSize paper{};
     // Set on the window before it is shown.
     std::optional<QPalette> palette{};
     // Moved onto the screen first, as Application->Run() does; otherwise the
@@ -66,7 +68,7 @@ private slots:
 };
 
 // Runs the test functions of `tests` in the application as the program
-// starts it (RunApplication, with the German separators), in place of
+// starts it (RunApplication, with the German separators and A4), in place of
 // the event loop; `beforeForms` runs in its step. Returns the exit status.
 int RunTests(int& argc, char** argv, QObject& tests, std::function<void()> beforeForms = {});
 

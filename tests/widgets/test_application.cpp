@@ -585,7 +585,7 @@ void TestApplication::mainWindowUnchangedAfterOk()
     QFETCH(QString, firstLine);
     QFETCH(QList<int>, rowsKept);
 
-    TfVesk window(kGerman);
+    TfVesk window(kGerman, vesk::TPaperSize{});
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QImage blank = window.grab().toImage();

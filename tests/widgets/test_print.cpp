@@ -181,10 +181,10 @@ private slots:
     {
         QFETCH(vesk::TPaperSize, paper);
         QFETCH(QByteArray, mediaBox);
-        ShowWindow();
+        TfVesk* window = ShowWindow({.paper = paper});
         Press("1000", "4", "20");
         const QString path = scratch_->filePath(QStringLiteral("paper.pdf"));
-        QVERIFY(SaveTablePdf(window_.get(), window_->Sheet(), paper, path));
+        QVERIFY(SaveTablePdf(window, window->Sheet(), window->PaperSize(), path));
         const QByteArray pdf = ReadFile(path);
         QVERIFY(pdf.startsWith("%PDF-"));
         const qsizetype at = pdf.indexOf("/MediaBox");
@@ -368,7 +368,6 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("LC_ALL");
     TestPrint test;
     return vesk::test::RunTests(argc, argv, test);
 }

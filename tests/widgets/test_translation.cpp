@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     }
     argc = kept;
     return vesk::test::RunInApplication(argc, argv, [&argc, argv] {
-        Application->CreateForm(fVesk, Application->DefaultFormatSettings());
+        Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize());
         fVesk->show();
         TestTranslation tests;
         return QTest::qExec(&tests, argc, argv);

@@ -427,7 +427,7 @@ private slots:
     {
         const TRequireFormResource required;
         try {
-            TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+            TfVesk window(kGerman, vesk::TPaperSize{}, QStringLiteral(":/no-such-layout.ui"));
             QFAIL("the window was built without its layout");
         } catch (const vesk::EResNotFound& error) {
             QCOMPARE(std::string(error.what()),
@@ -440,7 +440,7 @@ private slots:
     void missingLayoutAllowed()
     {
         const TRequireFormResource required(false);
-        TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+        TfVesk window(kGerman, vesk::TPaperSize{}, QStringLiteral(":/no-such-layout.ui"));
         QCOMPARE(window.e_gk, nullptr);
         QVERIFY(window.findChildren<QWidget*>().isEmpty());
     }
@@ -474,7 +474,7 @@ private slots:
 
         const TRequireFormResource required;
         try {
-            TfVesk window(kGerman, file.fileName());
+            TfVesk window(kGerman, vesk::TPaperSize{}, file.fileName());
             QFAIL("the window was built");
         } catch (const vesk::EResNotFound& error) {
             const QString message = QString::fromUtf8(error.what());
