@@ -9,6 +9,7 @@
 #include "app/formloader.h"
 #include "app/qttranslation.h"
 #include "interest/checkedfloat.h"
+#include "regional/regional.h"
 
 int RunApplication(int& argc, char** argv, const TStartUp& startUp)
 {
