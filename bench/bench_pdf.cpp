@@ -101,7 +101,7 @@ void BM_WriteBarePdf(benchmark::State& state)
     for (const vesk::TPage& page : pages.table.pages) {
         auto& items = texts.emplace_back();
         for (const vesk::TPageText& t : page.texts)
-            items.push_back(TItem{QPointF(t.x, t.y), QString::fromStdString(t.text),
+            items.push_back(TItem{QPointF(t.X, t.Y), QString::fromStdString(t.Text),
                                   t.font == vesk::TPageFont::Heading});
     }
     for (auto _ : state) {

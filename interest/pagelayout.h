@@ -30,11 +30,11 @@ enum class TPageFont { Heading, Body };
 // text's advance width by its font's line height), the font and the text.
 struct TPageText {
     TPageFont font = TPageFont::Body;
-    double x = 0;
-    double y = 0;
+    double X = 0;
+    double Y = 0;
     double width = 0;
     double height = 0;
-    std::string text;
+    std::string Text;
 };
 
 // A filled rectangle on a page: a row's bar, or the rule below the column

@@ -116,7 +116,7 @@ bool PaintTablePages(QPagedPaintDevice& device, const TTablePages& pages)
             const bool isHeading = text.font == vesk::TPageFont::Heading;
             painter.setFont(isHeading ? pages.heading : pages.body);
             const double ascent = isHeading ? pages.headingAscent : pages.bodyAscent;
-            painter.drawText(QPointF(text.x, text.y + ascent), QString::fromUtf8(text.text));
+            painter.drawText(QPointF(text.X, text.Y + ascent), QString::fromUtf8(text.Text));
         }
         for (const vesk::TPageBox& box : page->boxes)
             painter.fillRect(QRectF(box.x, box.y, box.width, box.height), Qt::black);

@@ -13,9 +13,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <iterator>
 
 #include "app/application.h"
 #include "app/contrast.h"
@@ -31,11 +31,6 @@ const QString TfVesk::LayoutResource = QStringLiteral(":/TFVESK.ui");
 namespace {
 
 const QString kClassName = QStringLiteral("TfVesk");
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), std::ssize(text));
-}
 
 template <class Control>
 Control* RequireControl(QWidget* form, const char* name)
@@ -97,10 +92,7 @@ void TfVesk::b_berechnenClick(QObject*)
     // Whoever shows the table learns of the press at its start and at its
     // end, however it ends.
     emit TableAboutToChange();
-    struct TTableChangedAtEnd {
-        TfVesk* window;
-        ~TTableChangedAtEnd() { emit window->TableChanged(); }
-    } const changedAtEnd{this};
+    const auto changedAtEnd = qScopeGuard([this] { emit TableChanged(); });
     Refresh();
     pressTexts_ = {e_gk->text(), e_zs->text(), e_lz->text()};
     const std::string principalText = pressTexts_[0].toStdString();
@@ -138,7 +130,7 @@ TfVesk::TRowPaint TfVesk::MakeRowPaint(const vesk::TRow& row) const
     const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
     TRowPaint paint;
     for (std::size_t c = 0; c < texts.size(); ++c)
-        paint.texts[c] = FromUtf8(texts[c]);
+        paint.texts[c] = QString::fromUtf8(texts[c]);
     paint.widths = MeasureRow(paint);
     return paint;
 }
@@ -202,7 +194,7 @@ void TfVesk::UseTextFont(const QFont& font)
     textWidths_ = TTextWidths(textFont_, settings_);
     const QFontMetrics metrics(textFont_);
     lineHeight_ = metrics.height();
-    markWidth_ = metrics.horizontalAdvance(FromUtf8(vesk::kMark));
+    markWidth_ = metrics.horizontalAdvance(QString::fromUtf8(vesk::kMark));
     spaceWidth_ = metrics.horizontalAdvance(QLatin1Char(' '));
     markTile_ = QPixmap();
     LayOut();
@@ -246,7 +238,7 @@ void TfVesk::paintEvent(QPaintEvent* event)
         QPainter tile(&markTile_);
         tile.setFont(textFont_);
         tile.setPen(ink);
-        tile.drawText(QPoint(0, metrics.ascent()), FromUtf8(vesk::kMark));
+        tile.drawText(QPoint(0, metrics.ascent()), QString::fromUtf8(vesk::kMark));
         markTileColour_ = ink;
     }
 

@@ -96,9 +96,6 @@ public:
     // made anew for each use.
     QMenu* MakeTableMenu();
 
-    // The three field texts as they were at the start of the last press,
-    // in the order principal, rate, term.
-    const std::array<QString, 3>& PressTexts() const { return pressTexts_; }
     // The last press's table as it goes onto paper: the window's title
     // label as the heading, the fields' labels, the texts of the press and
     // its rows. It refers to the rows kept here.

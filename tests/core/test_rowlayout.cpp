@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/core/german.h"
 #include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 const vesk::TFormatSettings kEnglish{".", ","};
 
 struct Drawing {
@@ -246,11 +247,10 @@ TEST(RowLayout, CellsReachFromTheirColumnToTheNext)
 
 TEST(RowLayout, DrawsEveryRowInTheMovedColumns)
 {
-    const vesk::TFormatSettings german{",", "."};
     vesk::TRowLayout layout(25, 14, 8);
     layout.Fit({28, 53, 104});
     std::vector<std::int32_t> xs;
-    layout.DrawRow({2, 41.6f, 1081.6f, 3}, german,
+    layout.DrawRow({2, 41.6f, 1081.6f, 3}, kGerman,
                    [&](std::int32_t x, std::int32_t y, std::string_view) {
                        EXPECT_EQ(y, 196);
                        xs.push_back(x);

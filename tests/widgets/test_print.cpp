@@ -38,20 +38,7 @@
 
 namespace {
 
-// Runs `answer` on the modal dialog that the next call opens, once it is
-// shown.
-void WhenModalShows(std::function<void(QWidget*)> answer)
-{
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        QWidget* modal = nullptr;
-        // The dialog may need a few turns of the event loop to appear.
-        for (int i = 0; i < 200 && !(modal = QApplication::activeModalWidget()); ++i)
-            QTest::qWait(10);
-        if (!modal)
-            qFatal("no modal dialog appeared");
-        answer(modal);
-    });
-}
+using vesk::test::OnNextModal;
 
 QStringList VisibleTopLevels()
 {
@@ -79,13 +66,6 @@ private:
     // A folder of each test's own.
     std::unique_ptr<QTemporaryDir> scratch_;
 
-    void Press(const char* principal, const char* rate, const char* term)
-    {
-        window_->e_gk->setText(principal);
-        window_->e_zs->setText(rate);
-        window_->e_lz->setText(term);
-        window_->b_berechnenClick(window_->b_berechnen);
-    }
 
     QString Documents() const
     {
@@ -140,7 +120,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         Press("1000", "4", "3");
         QString shown;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             shown = QString::fromLatin1(modal->metaObject()->className());
             QTest::keyClick(modal, Qt::Key_Escape);
         });
@@ -219,7 +199,7 @@ private slots:
                 const QRectF area(0, 0, device->width(), device->height());
                 for (const vesk::TPage& page : pages->table.pages) {
                     for (const vesk::TPageText& text : page.texts)
-                        QVERIFY2(area.contains(QRectF(text.x, text.y, text.width, text.height)), text.text.c_str());
+                        QVERIFY2(area.contains(QRectF(text.X, text.Y, text.width, text.height)), text.Text.c_str());
                     for (const vesk::TPageBox& box : page.boxes)
                         QVERIFY(area.contains(QRectF(box.x, box.y, box.width, box.height)));
                 }
@@ -250,10 +230,10 @@ private slots:
             shown << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
             modal->close();
         };
-        WhenModalShows(answer);
+        OnNextModal(qApp, answer);
         SaveTableAsPdf(window_.get(), window_->Sheet(), tiny);
         const QString refused = scratch_->filePath(QStringLiteral("tiny.pdf"));
-        WhenModalShows(answer);
+        OnNextModal(qApp, answer);
         QVERIFY(!SaveTablePdf(window_.get(), window_->Sheet(), tiny, refused));
         QCOMPARE(shown, QStringList(2, QStringLiteral("Die Tabelle passt nicht auf dieses Papier.")));
         QCOMPARE(QDir(scratch_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -265,7 +245,7 @@ private slots:
     QString ProposedAndCancelled()
     {
         QString proposed;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             proposed = dialog->selectedFiles().value(0);
@@ -300,14 +280,14 @@ private slots:
         const QString good = QDir(Documents()).filePath(QStringLiteral("Tabelle.pdf"));
         QString refusal;
         bool stayedOpen = false;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             // The file's name typed into the dialog's field, then Return.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             // The refusal is a box of its own above the dialog.
-            WhenModalShows([&](QWidget* box) {
+            OnNextModal(qApp, [&](QWidget* box) {
                 refusal = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
                 box->close();
             });
@@ -336,7 +316,7 @@ private slots:
         QString title, text;
         QList<QAbstractButton*> buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
             title = box->windowTitle();

@@ -1023,14 +1023,8 @@ private slots:
         window->b_berechnenClick(window->b_berechnen);
         window->e_zs->setText("12a");
         // Answer an error dialog, if one comes, with OK.
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                QTest::keyClick(modal, Qt::Key_Return);
-        });
-        answer.start(50);
+        vesk::test::OnNextModal(window, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
-        answer.stop();
         QVERIFY(window->Drawings().empty());
         QVERIFY(window->isVisible());
         QCOMPARE(window->e_zs->text(), QStringLiteral("12a"));
