@@ -32,6 +32,15 @@ constexpr double kSmallestBodyPoints = 4;
 // The margins of a page of the table, in millimetres.
 const QMarginsF kPageMargins(15, 15, 15, 15);
 
+// The warning when the table fits the paper at no size.
+QString TableDoesNotFitText() { return QStringLiteral("Die Tabelle passt nicht auf dieses Papier."); }
+
+// The warning when `path` could not be written for `reason`.
+QString SaveFailedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Die Tabelle konnte nicht in \"%1\" gespeichert werden: %2.").arg(path, reason);
+}
+
 void Warn(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, TApplication::Title(), text, QMessageBox::Ok, parent);
@@ -122,13 +131,6 @@ bool PaintTablePages(QPagedPaintDevice& device, const TTablePages& pages)
             painter.fillRect(QRectF(box.x, box.y, box.width, box.height), Qt::black);
     }
     return painter.end();
-}
-
-QString TableDoesNotFitText() { return QStringLiteral("Die Tabelle passt nicht auf dieses Papier."); }
-
-QString SaveFailedText(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Die Tabelle konnte nicht in \"%1\" gespeichert werden: %2.").arg(path, reason);
 }
 
 void PrintTable(QWidget* parent, const vesk::TTableSheet& sheet)

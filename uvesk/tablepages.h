@@ -36,11 +36,6 @@ std::optional<TTablePages> LayOutTablePages(const QPagedPaintDevice& device, con
 // when the device could not be painted on.
 bool PaintTablePages(QPagedPaintDevice& device, const TTablePages& pages);
 
-// The warning when the table fits the paper at no size.
-QString TableDoesNotFitText();
-// The text of the warning when `path` could not be written for `reason`.
-QString SaveFailedText(const QString& path, const QString& reason);
-
 // Asks for a printer in the print dialog and prints the table of `sheet` on
 // it, on the paper and in the orientation chosen there. Nothing while there
 // are no rows, or when the dialog is cancelled; a warning over `parent`, and
