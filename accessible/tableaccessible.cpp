@@ -98,7 +98,7 @@ QRect TTableAccessible::rect() const
         return {};
     // The part of the window below the controls, where the rows go.
     const vesk::TRowPlacement first = window_->Layout().Place(1);
-    const QRect area(first.yearX, first.y, std::max(0, window_->width() - first.yearX),
+    const QRect area(first.x.front(), first.y, std::max(0, window_->width() - first.x.front()),
                      std::max(0, window_->height() - first.y));
     return area.translated(window_->mapToGlobal(QPoint(0, 0)));
 }
@@ -166,7 +166,7 @@ QString TTableAccessible::columnDescription(int column) const
 {
     if (column < 0 || column >= kColumns)
         return {};
-    const std::string_view name = vesk::kColumnNames[static_cast<std::size_t>(column)];
+    const std::string_view name = vesk::kColumns[static_cast<std::size_t>(column)].name;
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 

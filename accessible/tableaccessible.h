@@ -13,8 +13,8 @@
 class TfVesk;
 
 // The table of the last press: one row per row drawn since the last Refresh,
-// read from the window whenever asked, and the columns Jahr, Zinsen, Kapital,
-// Balken. Its children are the cells, row by row.
+// read from the window whenever asked, and the columns of vesk::kColumns. Its
+// children are the cells, row by row.
 //
 // Asked for a cell that is not there (a row or column outside the table), it
 // hands back the table's "no cell" (TTableNoCellAccessible), never null.
@@ -30,7 +30,7 @@ class TfVesk;
 // accessibility tests pass there).
 class TTableAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
-    static constexpr int kColumns = static_cast<int>(vesk::kColumnNames.size());
+    static constexpr int kColumns = static_cast<int>(vesk::kColumns.size());
 
     explicit TTableAccessible(TfVesk* window);
     ~TTableAccessible() override;

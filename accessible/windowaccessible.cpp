@@ -50,13 +50,13 @@ void TfVeskAccessible::TableChanged()
     Notice()->Show(TableNoticeText(window->Rows().size()));
 }
 
-int TfVeskAccessible::controlCount() const { return QAccessibleWidget::childCount(); }
+int TfVeskAccessible::ControlCount() const { return QAccessibleWidget::childCount(); }
 
-int TfVeskAccessible::childCount() const { return controlCount() + 2; }
+int TfVeskAccessible::childCount() const { return ControlCount() + 2; }
 
 QAccessibleInterface* TfVeskAccessible::child(int index) const
 {
-    const int controls = controlCount();
+    const int controls = ControlCount();
     if (index == controls)
         return Table();
     if (index == controls + 1)
@@ -69,8 +69,8 @@ int TfVeskAccessible::indexOfChild(const QAccessibleInterface* child) const
     if (!child)
         return -1;
     if (child == Table())
-        return controlCount();
+        return ControlCount();
     if (child == Notice())
-        return controlCount() + 1;
+        return ControlCount() + 1;
     return QAccessibleWidget::indexOfChild(child);
 }

@@ -31,7 +31,7 @@ public:
     TTableNoticeAccessible* Notice() const;
 
 private:
-    int controlCount() const;
+    int ControlCount() const;
     void TableAboutToChange();
     void TableChanged();
 

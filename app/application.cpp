@@ -45,8 +45,9 @@ std::string MessageOf(const std::exception& error)
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings)
-    : QApplication(argc, argv), formatSettings_(std::move(formatSettings))
+TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings,
+                           vesk::TPaperSize paperSize)
+    : QApplication(argc, argv), formatSettings_(std::move(formatSettings)), paperSize_(paperSize)
 {
     Application = this;
     // Only the main window's close ends the event loop, never the closing of

@@ -12,6 +12,7 @@
 
 #include "app/caretrest.h"
 #include "numtext/formatsettings.h"
+#include "numtext/papersize.h"
 
 class QWidget;
 
@@ -23,13 +24,15 @@ class TApplication : public QApplication {
 public:
     // Error capture is on from here: errors escaping event handlers go to
     // HandleException instead of ending the process.
-    TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings);
+    TApplication(int& argc, char** argv, vesk::TFormatSettings formatSettings, vesk::TPaperSize paperSize);
     // Destroys the forms it owns, the main window among them, before the
     // application object itself goes.
     ~TApplication() override;
 
     // The separators read once at start-up; never changed afterwards.
     const vesk::TFormatSettings& DefaultFormatSettings() const { return formatSettings_; }
+    // The paper read once at start-up, beside the separators.
+    const vesk::TPaperSize& DefaultPaperSize() const { return paperSize_; }
 
     // The executable's file name without directory and last extension:
     // "pvesk". Worked out when asked for, never stored or set.
@@ -104,6 +107,7 @@ private:
     TCaretRest caretRest_;
 
     vesk::TFormatSettings formatSettings_;
+    vesk::TPaperSize paperSize_;
     QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;
     bool initialized_ = false;

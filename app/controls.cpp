@@ -205,7 +205,7 @@ TBitBtn::TBitBtn(QWidget* parent) : TButton(parent)
     });
 }
 
-void TBitBtn::setKind(const QString& kind)
+void TBitBtn::SetKind(const QString& kind)
 {
     kind_ = kind;
     if (kind_ == QLatin1String("bkClose")) {

@@ -56,14 +56,14 @@ private:
 // platform's close picture and "&Close", and closes its window when clicked.
 class TBitBtn : public TButton {
     Q_OBJECT
-    Q_PROPERTY(QString kind READ kind WRITE setKind)
+    Q_PROPERTY(QString kind READ Kind WRITE SetKind)
 
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
-    QString kind() const { return kind_; }
+    QString Kind() const { return kind_; }
     // "bkCustom" or "bkClose".
-    void setKind(const QString& kind);
+    void SetKind(const QString& kind);
 
 private:
     QString kind_ = QStringLiteral("bkCustom");

@@ -9,16 +9,19 @@
 #include "app/formloader.h"
 #include "app/qttranslation.h"
 #include "interest/checkedfloat.h"
+#include "regional/regional.h"
 
 int RunApplication(int& argc, char** argv, const TStartUp& startUp)
 {
     // Before the program's own code: the floating-point rules, the regional
-    // separators (read once), the application object with error capture.
+    // separators and paper (read once), the application object with error
+    // capture.
     vesk::PutFloatingPointRulesInForce();
     // Without a display the program ends here, with one line on stderr.
     TDisplayCheck displayCheck(argv[0]);
-    TApplication app(argc, argv, startUp.formatSettings ? *startUp.formatSettings
-                                                        : vesk::ReadRegionalFormatSettings());
+    TApplication app(argc, argv,
+                     startUp.formatSettings ? *startUp.formatSettings : vesk::ReadRegionalFormatSettings(),
+                     startUp.paperSize ? *startUp.paperSize : vesk::ReadRegionalPaperSize());
     displayCheck.End();
     InstallQtTranslation(app);
 

@@ -4,14 +4,16 @@
 #include <optional>
 
 #include "numtext/formatsettings.h"
+#include "numtext/papersize.h"
 
 // The program's start-up, in one place for the program and for everything
 // that starts the window the same way (the tests, the benchmarks):
 //
 //   1. the floating-point rules are put in force;
-//   2. the application object is made, with the separators read once from
-//      the user's regional settings (or the ones given), inside the check
-//      for a display: without one the process ends with kExitNoDisplay;
+//   2. the application object is made, with the separators and the paper
+//      read once from the user's regional settings (or the ones given),
+//      inside the check for a display: without one the process ends with
+//      kExitNoDisplay;
 //   3. Qt's own texts (its dialogs, the fields' context menu) are put into
 //      the user's language (InstallQtTranslation); the program's own texts
 //      keep their words;
@@ -38,6 +40,8 @@ struct TStartUp {
     // The separators of every number text; when unset, the user's regional
     // separators.
     std::optional<vesk::TFormatSettings> formatSettings{};
+    // The paper of a PDF; when unset, the user's regional paper.
+    std::optional<vesk::TPaperSize> paperSize{};
     // Step 4, before any form: e.g. the accessible interfaces' factory, which
     // must be in place before the first widget exists.
     std::function<void()> beforeForms{};

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "app/startup.h"
@@ -56,7 +57,7 @@ void SetUp(QPdfWriter& writer)
 {
     writer.setTitle(QStringLiteral("Kapitalanlage über mehrere Jahre"));
     writer.setCreator(QStringLiteral("VESK"));
-    const vesk::TPaperSize paper = vesk::ReadRegionalPaperSize();
+    const vesk::TPaperSize& paper = fVesk->PaperSize();
     writer.setPageLayout(QPageLayout(QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter,
                                                QString(), QPageSize::FuzzyMatch),
                                      QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
@@ -66,7 +67,7 @@ void SetUp(QPdfWriter& writer)
 void BM_WriteTablePdf(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (!fVesk->SaveTablePdf(PdfPath()))
+        if (!SaveTablePdf(fVesk, fVesk->Sheet(), fVesk->PaperSize(), PdfPath()))
             state.SkipWithError("the PDF could not be written");
     }
     state.counters["bytes"] = static_cast<double>(QFile(PdfPath()).size());
@@ -76,15 +77,20 @@ BENCHMARK(BM_WriteTablePdf)->Unit(benchmark::kMillisecond);
 void BM_WriteBarePdf(benchmark::State& state)
 {
     const vesk::TTableSheet sheet = fVesk->Sheet();
-    TTablePages pages;
+    std::optional<TTablePages> laidOut;
     {
         QSaveFile file(PdfPath());
         file.open(QIODevice::WriteOnly);
         QPdfWriter writer(&file);
         SetUp(writer);
-        pages = LayOutTablePages(writer, sheet);
+        laidOut = LayOutTablePages(writer, sheet);
         file.cancelWriting();
     }
+    if (!laidOut) {
+        state.SkipWithError("the table does not fit the paper");
+        return;
+    }
+    const TTablePages& pages = *laidOut;
     // The texts ready to draw, each with its baseline.
     struct TItem {
         QPointF at;
@@ -95,7 +101,7 @@ void BM_WriteBarePdf(benchmark::State& state)
     for (const vesk::TPage& page : pages.table.pages) {
         auto& items = texts.emplace_back();
         for (const vesk::TPageText& t : page.texts)
-            items.push_back(TItem{QPointF(t.x, t.y), QString::fromStdString(t.text),
+            items.push_back(TItem{QPointF(t.X, t.Y), QString::fromStdString(t.Text),
                                   t.font == vesk::TPageFont::Heading});
     }
     for (auto _ : state) {
@@ -105,14 +111,12 @@ void BM_WriteBarePdf(benchmark::State& state)
             QPdfWriter writer(&file);
             SetUp(writer);
             QPainter painter(&writer);
-            const qreal bodyAscent = QFontMetricsF(pages.body, &writer).ascent();
-            const qreal headingAscent = QFontMetricsF(pages.heading, &writer).ascent();
             for (std::size_t p = 0; p < texts.size(); ++p) {
                 if (p > 0)
                     writer.newPage();
                 for (const TItem& item : texts[p]) {
                     painter.setFont(item.heading ? pages.heading : pages.body);
-                    painter.drawText(item.at + QPointF(0, item.heading ? headingAscent : bodyAscent), item.text);
+                    painter.drawText(item.at + QPointF(0, item.heading ? pages.headingAscent : pages.bodyAscent), item.text);
                 }
                 for (const vesk::TPageBox& box : pages.table.pages[p].boxes)
                     painter.fillRect(QRectF(box.x, box.y, box.width, box.height), Qt::black);
@@ -162,14 +166,12 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A4, whatever the machine's locale.
-    qputenv("LC_PAPER", "de_DE.UTF-8");
-    qunsetenv("LC_ALL");
-
     vesk::PutFloatingPointRulesInForce();
     return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        // A4, whatever the machine's locale.
+        .paperSize = vesk::TPaperSize{210, 297},
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize()); },
         .run = [] {
             QTemporaryDir dir;
             scratch = &dir;

@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
 
     return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize()); },
         .run = [] {
             fVesk->show();
             QApplication::processEvents();

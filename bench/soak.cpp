@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
     long missed = 0;
     return RunApplication(argc, argv, {
         .formatSettings = vesk::TFormatSettings{",", "."},
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize()); },
         .run = [&] {
             // The presses run from inside the event loop, as a user's clicks do.
             QTimer::singleShot(0, [&] { Presses(presses, dialogs, missed); });

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "interest/rowlayout.h"
 #include "interest/tabletext.h"
 
 namespace vesk {
@@ -133,28 +132,27 @@ TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics)
     y += line * kBlock;
     const double namesY = y;
 
-    // The columns: the year, interest and capital right-aligned, each as
-    // wide as its widest text, then the bar column to the right edge.
+    // The columns: the number columns right-aligned, each as wide as its
+    // widest text or name, then the bar column to the right edge.
     std::vector<TRowTexts> rowTexts;
     rowTexts.reserve(sheet.rows.size());
-    std::array<double, 3> columnWidth{};
+    using TColumnWidths = std::array<double, kNumberColumns>;
+    TColumnWidths columnWidth{};
     for (std::size_t c = 0; c < columnWidth.size(); ++c)
-        columnWidth[c] = bodyWidth(kColumnNames[c]);
-    struct TMeasured {
-        std::array<double, 3> widths;
-    };
-    std::vector<TMeasured> measured;
+        columnWidth[c] = bodyWidth(kColumns[c].name);
+    std::vector<TColumnWidths> measured;
     measured.reserve(sheet.rows.size());
     std::uint8_t longestBar = 0;
     for (const TRow& row : sheet.rows) {
-        TRowTexts& texts = rowTexts.emplace_back(RowTexts(row, sheet.settings));
-        const TMeasured& m =
-            measured.emplace_back(TMeasured{{bodyWidth(texts.year), bodyWidth(texts.interest), bodyWidth(texts.capital)}});
-        for (std::size_t c = 0; c < columnWidth.size(); ++c)
-            columnWidth[c] = std::max(columnWidth[c], m.widths[c]);
+        const TRowTexts& texts = rowTexts.emplace_back(RowTexts(row, sheet.settings));
+        TColumnWidths& widths = measured.emplace_back();
+        for (std::size_t c = 0; c < columnWidth.size(); ++c) {
+            widths[c] = bodyWidth(texts[c]);
+            columnWidth[c] = std::max(columnWidth[c], widths[c]);
+        }
         longestBar = std::max(longestBar, row.marks);
     }
-    std::array<double, 3> columnRight{};
+    TColumnWidths columnRight{};
     double x = 0;
     for (std::size_t c = 0; c < columnRight.size(); ++c) {
         x += (c == 0 ? 0 : gap) + columnWidth[c];
@@ -164,12 +162,13 @@ TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics)
     const double barWidth = metrics.width - barX;
 
     for (std::size_t c = 0; c < columnRight.size(); ++c) {
-        const double width = bodyWidth(kColumnNames[c]);
+        const double width = bodyWidth(kColumns[c].name);
         top.texts.push_back(
-            TPageText{TPageFont::Body, columnRight[c] - width, namesY, width, line, std::string(kColumnNames[c])});
+            TPageText{TPageFont::Body, columnRight[c] - width, namesY, width, line, std::string(kColumns[c].name)});
     }
-    const double barNameWidth = bodyWidth(kColumnNames[3]);
-    top.texts.push_back(TPageText{TPageFont::Body, barX, namesY, barNameWidth, line, std::string(kColumnNames[3])});
+    const std::string_view barName = kColumns[kBarColumn].name;
+    const double barNameWidth = bodyWidth(barName);
+    top.texts.push_back(TPageText{TPageFont::Body, barX, namesY, barNameWidth, line, std::string(barName)});
     top.boxes.push_back(TPageBox{0, namesY + line * (1 + kRuleGap), metrics.width, line * kRule});
 
     // The rows between the rule and the foot.
@@ -184,6 +183,11 @@ TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics)
     const std::size_t perPage = std::max<std::size_t>(1, table.rowsPerPage);
     const std::size_t count = std::max<std::size_t>(1, (sheet.rows.size() + perPage - 1) / perPage);
 
+    // The last page's foot is the widest: its number has the most digits.
+    if (bodyWidth(PageFoot(count, count)) > metrics.width)
+        table.fits = false;
+    if (!table.fits)
+        return table;
     table.pages.reserve(count);
     for (std::size_t p = 0; p < count; ++p) {
         TPage& page = table.pages.emplace_back(top);
@@ -191,11 +195,9 @@ TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics)
         const std::size_t end = std::min(sheet.rows.size(), first + perPage);
         for (std::size_t r = first; r < end; ++r) {
             const double rowY = firstRowY + pitch * static_cast<double>(r - first);
-            const TRowTexts& texts = rowTexts[r];
-            const std::array<const std::string*, 3> cells = {&texts.year, &texts.interest, &texts.capital};
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const double width = measured[r].widths[c];
-                page.texts.push_back(TPageText{TPageFont::Body, columnRight[c] - width, rowY, width, line, *cells[c]});
+            for (std::size_t c = 0; c < kNumberColumns; ++c) {
+                const double width = measured[r][c];
+                page.texts.push_back(TPageText{TPageFont::Body, columnRight[c] - width, rowY, width, line, rowTexts[r][c]});
             }
             if (const std::uint8_t marks = sheet.rows[r].marks; marks > 0 && barWidth > 0) {
                 page.boxes.push_back(TPageBox{barX, rowY + line * kBarInset,

@@ -30,11 +30,11 @@ enum class TPageFont { Heading, Body };
 // text's advance width by its font's line height), the font and the text.
 struct TPageText {
     TPageFont font = TPageFont::Body;
-    double x = 0;
-    double y = 0;
+    double X = 0;
+    double Y = 0;
     double width = 0;
     double height = 0;
-    std::string text;
+    std::string Text;
 };
 
 // A filled rectangle on a page: a row's bar, or the rule below the column
@@ -66,9 +66,10 @@ struct TPagedTable {
     std::vector<TPage> pages;
     std::size_t rowsPerPage = 0;
     // False when the paper is too small for the table in these fonts: the
-    // columns leave no room for the bar column's name, or not even one row
-    // fits between the column names and the foot. The caller tries smaller
-    // fonts; the pages are laid out as well as they can be all the same.
+    // columns leave no room for the bar column's name, not even one row
+    // fits between the column names and the foot, or a foot is wider than
+    // the page. Then there are no pages, so that nothing is ever placed past
+    // the printable area; the caller tries smaller fonts or other paper.
     bool fits = true;
 };
 
@@ -83,7 +84,7 @@ std::string PageFoot(std::size_t number, std::size_t count);
 // of the width, and each row's bar is a solid box as long as its share of
 // the press's longest bar, which fills the column. Every row of the sheet is
 // on a page, in order; no text or box reaches past the printable area or
-// onto another.
+// onto another. No pages where the table does not fit (fits is false).
 TPagedTable LayOutPages(const TTableSheet& sheet, const TPageMetrics& metrics);
 
 } // namespace vesk

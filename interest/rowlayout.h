@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,38 +9,33 @@
 #include <string_view>
 
 #include "interest/computetable.h"
+#include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
 
 namespace vesk {
 
 // Where a row of the table stands in the window, in pixels from the top-left
-// corner of the client area.
+// corner of the client area: its line, where each column starts (the bar's
+// at its first mark) and the distance from one mark to the next.
 struct TRowPlacement {
+    using TColumnX = std::array<std::int32_t, kColumns.size()>;
+
     std::int32_t y;
-    std::int32_t yearX;
-    std::int32_t interestX;
-    std::int32_t capitalX;
-    std::int32_t firstMarkX;
+    TColumnX x;
     std::int32_t markPitch;
 
     // x of mark `number`, counted from 1.
     constexpr std::int32_t MarkX(std::int32_t number) const
     {
-        return firstMarkX + markPitch * (number - 1);
+        return x[kBarColumn] + markPitch * (number - 1);
     }
 
     friend bool operator==(const TRowPlacement&, const TRowPlacement&) = default;
 };
 
-// How wide the three texts of one row are in the window's font, in pixels:
-// the width of each text's opaque box.
-struct TRowWidths {
-    std::int32_t year = 0;
-    std::int32_t interest = 0;
-    std::int32_t capital = 0;
-
-    friend bool operator==(const TRowWidths&, const TRowWidths&) = default;
-};
+// How wide the number texts of one row are in the window's font, in pixels
+// and in column order: the width of each text's opaque box.
+using TRowWidths = std::array<std::int32_t, kNumberColumns>;
 
 // A rectangle in pixels of the client area.
 struct TExtent {
@@ -55,12 +51,9 @@ struct TExtent {
 // from the top-left corner of the window's client area, and the text.
 using DrawText = std::function<void(std::int32_t x, std::int32_t y, std::string_view text)>;
 
-// The text of one mark of a bar.
-inline constexpr std::string_view kMark = "#";
-
-// Where the rows of one table go. This is the one place that knows the
-// columns, the pitches and the mark; everything that shows or reads the
-// table as drawings asks here.
+// Where the rows of one table go. This is the one place that knows where
+// the columns (kColumns) stand, the pitches and the mark's place; everything
+// that shows or reads the table as drawings asks here.
 //
 // As designed, row `year` lies on y = 20 * year + 150 (the first row at 170,
 // below every control). The year stands at x 50, the interest at 100, the
@@ -102,26 +95,23 @@ public:
     // whether a column moved.
     constexpr bool Fit(const TRowWidths& widths)
     {
-        const TRowWidths before = widest_;
-        widest_.year = std::max(widest_.year, widths.year);
-        widest_.interest = std::max(widest_.interest, widths.interest);
-        widest_.capital = std::max(widest_.capital, widths.capital);
-        if (widest_ == before)
+        bool wider = false;
+        for (std::size_t c = 0; c < widest_.size(); ++c) {
+            wider = wider || widths[c] > widest_[c];
+            widest_[c] = std::max(widest_[c], widths[c]);
+        }
+        if (!wider)
             return false;
-        const std::int32_t interestX = interestX_;
-        const std::int32_t capitalX = capitalX_;
-        const std::int32_t firstMarkX = firstMarkX_;
-        interestX_ = NextColumn(kYearX, widest_.year, kInterestX - kYearX);
-        capitalX_ = NextColumn(interestX_, widest_.interest, kCapitalX - kInterestX);
-        firstMarkX_ = NextColumn(capitalX_, widest_.capital, kFirstMarkX - kCapitalX);
-        return interestX_ != interestX || capitalX_ != capitalX || firstMarkX_ != firstMarkX;
+        const TRowPlacement::TColumnX before = x_;
+        for (std::size_t c = 1; c < x_.size(); ++c)
+            x_[c] = x_[c - 1] + std::max(kDesignedX[c] - kDesignedX[c - 1], widest_[c - 1] + gap_);
+        return x_ != before;
     }
 
     // Where row `year` goes.
     constexpr TRowPlacement Place(std::int32_t year) const
     {
-        return TRowPlacement{kFirstRowY + rowPitch_ * (year - 1), kYearX, interestX_, capitalX_,
-                             firstMarkX_, markPitch_};
+        return TRowPlacement{kFirstRowY + rowPitch_ * (year - 1), x_, markPitch_};
     }
 
     // The distance from one row to the next.
@@ -131,61 +121,38 @@ public:
     constexpr const TRowWidths& Widest() const { return widest_; }
 
     // Where cell `column` of `row` lies, the columns counted as in
-    // kColumnNames (year, interest, capital, bar): from its column's left
+    // kColumns: from its column's left
     // edge to the next column's, the bar as far as its marks reach; one row
     // pitch high. Empty for a column past the bar.
     constexpr TExtent CellExtent(const TRow& row, std::size_t column) const
     {
-        const TRowPlacement place = Place(row.year);
-        const std::int32_t edges[] = {place.yearX, place.interestX, place.capitalX,
-                                      place.firstMarkX, place.MarkX(row.marks + 1)};
-        if (column + 1 >= std::size(edges))
+        if (column >= x_.size())
             return TExtent{};
-        return TExtent{edges[column], place.y, edges[column + 1] - edges[column], rowPitch_};
+        const TRowPlacement place = Place(row.year);
+        const std::int32_t right = column == kBarColumn ? place.MarkX(row.marks + 1) : x_[column + 1];
+        return TExtent{x_[column], place.y, right - x_[column], rowPitch_};
     }
 
-    // Hands one row to `draw` as the window draws it, in this order: the
-    // year, the interest, the capital, then each mark from left to right.
+    // Hands one row to `draw` as the window draws it, in this order: its
+    // number texts in column order, then each mark from left to right.
     void DrawRow(const TRow& row, const TFormatSettings& settings, const DrawText& draw) const;
 
 private:
     static constexpr std::int32_t kFirstRowY = 170;
     static constexpr std::int32_t kRowPitch = 20;
-    static constexpr std::int32_t kYearX = 50;
-    static constexpr std::int32_t kInterestX = 100;
-    static constexpr std::int32_t kCapitalX = 150;
-    static constexpr std::int32_t kFirstMarkX = 210;
+    // Where each column starts as designed, the bar at its first mark.
+    static constexpr TRowPlacement::TColumnX kDesignedX = {50, 100, 150, 210};
     static constexpr std::int32_t kMarkPitch = 10;
-
-    // The start of the column after one at `x` whose widest text is `widest`
-    // pixels wide, `designedGap` pixels after it as designed: at least one
-    // space of window face after that text.
-    constexpr std::int32_t NextColumn(std::int32_t x, std::int32_t widest, std::int32_t designedGap) const
-    {
-        return x + std::max(designedGap, widest + gap_);
-    }
 
     std::int32_t rowPitch_ = kRowPitch;
     std::int32_t markPitch_ = kMarkPitch;
     // The least window face between a column's widest text and the next
     // column: one space of the font.
     std::int32_t gap_ = 1;
-    std::int32_t interestX_ = kInterestX;
-    std::int32_t capitalX_ = kCapitalX;
-    std::int32_t firstMarkX_ = kFirstMarkX;
-    TRowWidths widest_;
+    // Each column starts at the larger of the column before it plus its
+    // designed distance and that column's widest text plus one space.
+    TRowPlacement::TColumnX x_ = kDesignedX;
+    TRowWidths widest_{};
 };
-
-// The three texts of a row as the window shows them: the year as plain
-// digits, interest and capital grouped with two decimals.
-struct TRowTexts {
-    std::string year;
-    std::string interest;
-    std::string capital;
-};
-TRowTexts RowTexts(const TRow& row, const TFormatSettings& settings);
-
-// The bar of a row written out as text: its marks one after the other.
-std::string BarText(const TRow& row);
 
 } // namespace vesk

@@ -1,8 +1,8 @@
 #include "interest/tabletext.h"
 
-#include "interest/rowlayout.h"
 #include "numtext/numtext.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vesk {
@@ -36,11 +36,36 @@ void AppendCell(std::string& html, std::string_view tag, std::string_view text)
 
 } // namespace
 
+TRowTexts RowTexts(const TRow& row, const TFormatSettings& settings)
+{
+    TRowTexts texts;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        switch (kColumns[c].shows) {
+        case TRowValue::Year: texts[c] = IntToStr(row.year); break;
+        case TRowValue::Interest: texts[c] = FloatToStrF(row.interest, TFloatFormat::ffNumber, 8, 2, settings); break;
+        case TRowValue::Capital: texts[c] = FloatToStrF(row.capital, TFloatFormat::ffNumber, 8, 2, settings); break;
+        case TRowValue::Marks: break;
+        }
+    }
+    return texts;
+}
+
+std::string BarText(const TRow& row)
+{
+    std::string bar;
+    bar.reserve(row.marks * kMark.size());
+    for (int mark = 0; mark < row.marks; ++mark)
+        bar += kMark;
+    return bar;
+}
+
 TRowCells RowCells(const TRow& row, const TFormatSettings& settings, TBarCell bar)
 {
     TRowTexts texts = RowTexts(row, settings);
-    return TRowCells{std::move(texts.year), std::move(texts.interest), std::move(texts.capital),
-                     bar == TBarCell::Marks ? BarText(row) : IntToStr(row.marks)};
+    TRowCells cells;
+    std::move(texts.begin(), texts.end(), cells.begin());
+    cells[kBarColumn] = bar == TBarCell::Marks ? BarText(row) : IntToStr(row.marks);
+    return cells;
 }
 
 std::string TableAsTabSeparated(std::span<const TRow> rows, const TFormatSettings& settings)

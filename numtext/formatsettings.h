@@ -15,19 +15,6 @@ struct TFormatSettings {
     std::string ThousandSeparator = ",";
 };
 
-// The user's regional separators. Changes no global state.
-// - Linux: glibc's LC_NUMERIC as setlocale(LC_ALL, "") resolves it (LC_ALL,
-//   then LC_NUMERIC, then LANG).
-// - Windows: the decimal and digit-grouping symbols of the user's regional
-//   settings (GetLocaleInfoEx, LOCALE_SDECIMAL and LOCALE_STHOUSAND).
-TFormatSettings ReadRegionalFormatSettings();
-
-// The separators of the named locale ("" for the user's own, as above).
-// Linux takes glibc's names ("de_DE.UTF-8"); Windows its own ("de-DE") or the
-// same glibc-style names, whose language and region it uses. A locale that
-// cannot be loaded gives the defaults "." and ",".
-TFormatSettings ReadFormatSettingsOfLocale(const char* localeName);
-
 // The separators made from a locale's decimal and grouping symbols (UTF-8):
 // the first whole character of each. An empty decimal symbol gives ".", an
 // empty grouping symbol no grouping. A symbol that does not begin with a

@@ -24,9 +24,4 @@ TPaperSize PaperSizeOfWindowsCode(int code)
     }
 }
 
-TPaperSize ReadRegionalPaperSize()
-{
-    return ReadPaperSizeOfLocale("");
-}
-
 } // namespace vesk

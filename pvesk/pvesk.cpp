@@ -11,6 +11,6 @@ int main(int argc, char* argv[])
     return RunApplication(argc, argv, {
         // Before the first window: what a screen reader finds in it.
         .beforeForms = InstallAccessibility,
-        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings()); },
+        .createForms = [] { Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize()); },
     });
 }

@@ -4,36 +4,24 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <iterator>
 
 #include "app/application.h"
 #include "app/contrast.h"
 #include "app/formloader.h"
 #include "errors/exceptions.h"
 #include "interest/tabletext.h"
-#include "numtext/papersize.h"
 #include "uvesk/tablepages.h"
 
 TfVesk* fVesk = nullptr;
@@ -43,11 +31,6 @@ const QString TfVesk::LayoutResource = QStringLiteral(":/TFVESK.ui");
 namespace {
 
 const QString kClassName = QStringLiteral("TfVesk");
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), std::ssize(text));
-}
 
 template <class Control>
 Control* RequireControl(QWidget* form, const char* name)
@@ -60,46 +43,21 @@ Control* RequireControl(QWidget* form, const char* name)
     return control;
 }
 
-// The margins of a page of the table, in millimetres.
-constexpr qreal kPageMargin = 15;
-
-// The save dialog, which stays open for a folder that does not exist
-// rather than hand out a file that cannot be made there.
-class TSaveTableDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QFileInfo chosen(files.front());
-            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
-                QMessageBox::warning(this, TApplication::Title(),
-                                     QStringLiteral("Der Ordner \"%1\" existiert nicht.")
-                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-};
-
 } // namespace
 
-TfVesk::TfVesk(const vesk::TFormatSettings& settings, QWidget* parent)
-    : TfVesk(settings, LayoutResource, parent)
+TfVesk::TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, QWidget* parent)
+    : TfVesk(settings, paper, LayoutResource, parent)
 {
 }
 
-TfVesk::TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
-               QWidget* parent)
-    : QWidget(parent), settings_(settings)
+TfVesk::TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper,
+               const QString& layoutResource, QWidget* parent)
+    : QWidget(parent), settings_(settings), paper_(paper)
 {
     printAction_ = new QAction(QStringLiteral("Tabelle drucken…"), this);
     printAction_->setShortcut(QKeySequence::Print);
     printAction_->setShortcutContext(Qt::WindowShortcut);
-    connect(printAction_, &QAction::triggered, this, &TfVesk::PrintTable);
+    connect(printAction_, &QAction::triggered, this, [this] { PrintTable(this, Sheet()); });
     addAction(printAction_);
     EnableTableActions();
     UseTextFont(QApplication::font());
@@ -134,10 +92,7 @@ void TfVesk::b_berechnenClick(QObject*)
     // Whoever shows the table learns of the press at its start and at its
     // end, however it ends.
     emit TableAboutToChange();
-    struct TTableChangedAtEnd {
-        TfVesk* window;
-        ~TTableChangedAtEnd() { emit window->TableChanged(); }
-    } const changedAtEnd{this};
+    const auto changedAtEnd = qScopeGuard([this] { emit TableChanged(); });
     Refresh();
     pressTexts_ = {e_gk->text(), e_zs->text(), e_lz->text()};
     const std::string principalText = pressTexts_[0].toStdString();
@@ -173,15 +128,19 @@ void TfVesk::AskToPaint(const QRect& area)
 TfVesk::TRowPaint TfVesk::MakeRowPaint(const vesk::TRow& row) const
 {
     const vesk::TRowTexts texts = vesk::RowTexts(row, settings_);
-    TRowPaint paint{FromUtf8(texts.year), FromUtf8(texts.interest), FromUtf8(texts.capital), {}};
+    TRowPaint paint;
+    for (std::size_t c = 0; c < texts.size(); ++c)
+        paint.texts[c] = QString::fromUtf8(texts[c]);
     paint.widths = MeasureRow(paint);
     return paint;
 }
 
 vesk::TRowWidths TfVesk::MeasureRow(const TRowPaint& paint) const
 {
-    return vesk::TRowWidths{textWidths_.Width(paint.year), textWidths_.Width(paint.interest),
-                            textWidths_.Width(paint.capital)};
+    vesk::TRowWidths widths{};
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        widths[c] = textWidths_.Width(paint.texts[c]);
+    return widths;
 }
 
 void TfVesk::LayOut()
@@ -199,7 +158,7 @@ QRect TfVesk::TableArea() const
         return {};
     const vesk::TRowPlacement first = layout_.Place(rows_.front().year);
     const vesk::TRowPlacement last = layout_.Place(rows_.back().year);
-    return QRect(QPoint(first.yearX, first.y), QPoint(width() - 1, last.y + lineHeight_ - 1));
+    return QRect(QPoint(first.x.front(), first.y), QPoint(width() - 1, last.y + lineHeight_ - 1));
 }
 
 void TfVesk::DrawRow(const vesk::TRow& row)
@@ -214,7 +173,8 @@ void TfVesk::DrawRow(const vesk::TRow& row)
         return;
     }
     const vesk::TRowPlacement place = layout_.Place(row.year);
-    AskToPaint(QRect(place.yearX, place.y, std::max(0, width() - place.yearX), lineHeight_));
+    const std::int32_t left = place.x.front();
+    AskToPaint(QRect(left, place.y, std::max(0, width() - left), lineHeight_));
 }
 
 std::vector<TDrawing> TfVesk::Drawings() const
@@ -234,7 +194,7 @@ void TfVesk::UseTextFont(const QFont& font)
     textWidths_ = TTextWidths(textFont_, settings_);
     const QFontMetrics metrics(textFont_);
     lineHeight_ = metrics.height();
-    markWidth_ = metrics.horizontalAdvance(FromUtf8(vesk::kMark));
+    markWidth_ = metrics.horizontalAdvance(QString::fromUtf8(vesk::kMark));
     spaceWidth_ = metrics.horizontalAdvance(QLatin1Char(' '));
     markTile_ = QPixmap();
     LayOut();
@@ -278,7 +238,7 @@ void TfVesk::paintEvent(QPaintEvent* event)
         QPainter tile(&markTile_);
         tile.setFont(textFont_);
         tile.setPen(ink);
-        tile.drawText(QPoint(0, metrics.ascent()), FromUtf8(vesk::kMark));
+        tile.drawText(QPoint(0, metrics.ascent()), QString::fromUtf8(vesk::kMark));
         markTileColour_ = ink;
     }
 
@@ -298,11 +258,8 @@ void TfVesk::paintEvent(QPaintEvent* event)
     for (auto row = first; row != last; ++row) {
         const vesk::TRowPlacement place = layout_.Place(row->year);
         const TRowPaint& paint = rowPaint_[static_cast<std::size_t>(row - rows_.begin())];
-        PaintText(painter, place.yearX, place.y, paint.year, paint.widths.year, metrics, exposed);
-        PaintText(painter, place.interestX, place.y, paint.interest, paint.widths.interest, metrics,
-                  exposed);
-        PaintText(painter, place.capitalX, place.y, paint.capital, paint.widths.capital, metrics,
-                  exposed);
+        for (std::size_t c = 0; c < paint.texts.size(); ++c)
+            PaintText(painter, place.x[c], place.y, paint.texts[c], paint.widths[c], metrics, exposed);
         for (std::int32_t J = 1; J <= row->marks; ++J) {
             const std::int32_t x = place.MarkX(J);
             if (x > exposed.right())
@@ -330,7 +287,8 @@ QMenu* TfVesk::MakeTableMenu()
     QAction* copy = menu->addAction(QStringLiteral("Tabelle kopieren"), this, &TfVesk::CopyTable);
     copy->setEnabled(!rows_.empty());
     menu->addAction(printAction_);
-    QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this, &TfVesk::SaveTableAsPdf);
+    QAction* pdf = menu->addAction(QStringLiteral("Tabelle als PDF speichern…"), this,
+                                   [this] { SaveTableAsPdf(this, Sheet(), paper_); });
     pdf->setEnabled(!rows_.empty());
     return menu;
 }
@@ -353,86 +311,6 @@ vesk::TTableSheet TfVesk::Sheet() const
     return sheet;
 }
 
-void TfVesk::PrintTable()
-{
-    if (rows_.empty())
-        return;
-    const vesk::TTableSheet sheet = Sheet();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(sheet.heading));
-    printer.setCreator(QStringLiteral("VESK"));
-    printer.setPageMargins(QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
-                           QPageLayout::Millimeter);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!PaintTablePages(printer, sheet)) {
-        QMessageBox box(QMessageBox::Warning, TApplication::Title(),
-                        QStringLiteral("Die Tabelle konnte nicht gedruckt werden."), QMessageBox::Ok, this);
-        box.exec();
-    }
-}
-
-void TfVesk::SaveTableAsPdf()
-{
-    if (rows_.empty())
-        return;
-    // The documents folder, or the home folder where there is none: the
-    // program makes no folder of its own.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    TSaveTableDialog dialog(this, QStringLiteral("Tabelle als PDF speichern"),
-                            QDir(folder).filePath(QStringLiteral("Kapitalanlage.pdf")),
-                            QStringLiteral("PDF (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-#ifdef Q_OS_WIN
-    // Qt's own dialog, not the Windows one: under Wine 8 the thread that
-    // runs Qt's native Windows save dialog faults once the dialog has closed,
-    // and the program ends with it (seen on Qt 6.4.2).
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-#endif
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveTablePdf(dialog.selectedFiles().front());
-}
-
-QString TfVesk::SaveFailedText(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Die Tabelle konnte nicht in \"%1\" gespeichert werden: %2.").arg(path, reason);
-}
-
-bool TfVesk::SaveTablePdf(const QString& path)
-{
-    const vesk::TTableSheet sheet = Sheet();
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter writer(&file);
-        writer.setTitle(QString::fromStdString(sheet.heading));
-        writer.setCreator(QStringLiteral("VESK"));
-        const vesk::TPaperSize paper = vesk::ReadRegionalPaperSize();
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter, QString(),
-                      QPageSize::FuzzyMatch),
-            QPageLayout::Portrait, QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
-            QPageLayout::Millimeter));
-        written = PaintTablePages(writer, sheet);
-    }
-    // The old file, if any, is replaced only now, and only by a whole PDF.
-    written = written && file.commit();
-    if (written)
-        return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    QMessageBox box(QMessageBox::Warning, TApplication::Title(), SaveFailedText(QDir::toNativeSeparators(path), reason),
-                    QMessageBox::Ok, this);
-    box.exec();
-    return false;
-}
-
 void TfVesk::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = MakeTableMenu();
@@ -444,7 +322,7 @@ void TfVesk::contextMenuEvent(QContextMenuEvent* event)
         const vesk::TRowPlacement first = layout_.Place(1);
         if (QAction* copy = menu->actions().value(0); copy && copy->isEnabled())
             menu->setActiveAction(copy);
-        menu->popup(mapToGlobal(QPoint(first.yearX, first.y)));
+        menu->popup(mapToGlobal(QPoint(first.x.front(), first.y)));
     }
     event->accept();
 }

@@ -15,7 +15,9 @@
 #include "interest/computetable.h"
 #include "interest/pagelayout.h"
 #include "interest/rowlayout.h"
+#include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
+#include "numtext/papersize.h"
 #include "uvesk/textwidths.h"
 
 class QAction;
@@ -47,9 +49,10 @@ public:
     // Where the stored layout is kept among the program's resources.
     static const QString LayoutResource;
 
-    explicit TfVesk(const vesk::TFormatSettings& settings, QWidget* parent = nullptr);
+    // The table is written with `settings` and saved as a PDF on `paper`.
+    TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, QWidget* parent = nullptr);
     // Builds the window from the layout at `layoutResource`.
-    TfVesk(const vesk::TFormatSettings& settings, const QString& layoutResource,
+    TfVesk(const vesk::TFormatSettings& settings, const vesk::TPaperSize& paper, const QString& layoutResource,
            QWidget* parent = nullptr);
 
     QLabel* lthema = nullptr;
@@ -76,6 +79,8 @@ public:
     const std::vector<vesk::TRow>& Rows() const { return rows_; }
     // The separators the table's texts are written with.
     const vesk::TFormatSettings& FormatSettings() const { return settings_; }
+    // The paper a PDF of the table is written on.
+    const vesk::TPaperSize& PaperSize() const { return paper_; }
     // Every text drawn since the last Refresh, in the order drawn, where it
     // is drawn now.
     std::vector<TDrawing> Drawings() const;
@@ -91,28 +96,10 @@ public:
     // made anew for each use.
     QMenu* MakeTableMenu();
 
-    // The three field texts as they were at the start of the last press,
-    // in the order principal, rate, term.
-    const std::array<QString, 3>& PressTexts() const { return pressTexts_; }
     // The last press's table as it goes onto paper: the window's title
     // label as the heading, the fields' labels, the texts of the press and
     // its rows. It refers to the rows kept here.
     vesk::TTableSheet Sheet() const;
-
-    // Asks for a printer in the print dialog and prints the table on it
-    // (Ctrl+P). Nothing while there are no rows.
-    void PrintTable();
-    // Asks for a file in the save dialog, proposing Kapitalanlage.pdf in
-    // the user's documents folder, and saves the table there as a PDF.
-    // Nothing while there are no rows or when the dialog is cancelled.
-    void SaveTableAsPdf();
-    // Writes the table as a PDF into `path` on the user's paper, replacing
-    // the file only once the whole PDF is written. When it cannot be
-    // written, says so in a warning box and leaves the file as it was.
-    // Returns whether the file was written.
-    bool SaveTablePdf(const QString& path);
-    // The text of the warning when `path` could not be written for `reason`.
-    static QString SaveFailedText(const QString& path, const QString& reason);
 
 signals:
     // A press is about to replace the rows.
@@ -133,12 +120,10 @@ private:
     void BindControls();
     void AskToPaint(const QRect& area);
 
-    // The three texts of a row ready for the painter, made and measured
+    // The number texts of a row ready for the painter, made and measured
     // when the row is drawn.
     struct TRowPaint {
-        QString year;
-        QString interest;
-        QString capital;
+        std::array<QString, vesk::kNumberColumns> texts;
         vesk::TRowWidths widths;
     };
 
@@ -156,6 +141,7 @@ private:
     void EnableTableActions();
 
     const vesk::TFormatSettings settings_;
+    const vesk::TPaperSize paper_;
     std::array<QString, 3> pressTexts_;
     std::vector<vesk::TRow> rows_;
     // Ctrl+P in the window, and the same entry in every table menu.

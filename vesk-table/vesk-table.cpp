@@ -17,6 +17,7 @@
 #include "interest/tabletext.h"
 #include "numtext/formatsettings.h"
 #include "numtext/numtext.h"
+#include "regional/regional.h"
 #include "vesk-table/console.h"
 #include "vesk-table/visibletext.h"
 

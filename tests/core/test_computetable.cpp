@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/german.h"
 #include "errors/exceptions.h"
 #include "tests/core/expect_error.h"
 #include "interest/checkedfloat.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 const vesk::TFormatSettings kEnglish{".", ","};
 const vesk::TFormatSettings kFrench{",", "\u202f"}; // narrow no-break space
 const vesk::TFormatSettings kNoGrouping{".", ""};
@@ -46,8 +47,8 @@ protected:
                            [&](const vesk::TRow& row) {
                                rows.push_back(row);
                                const vesk::TRowTexts texts = vesk::RowTexts(row, settings);
-                               years.push_back(texts.year);
-                               shown.push_back(Row{texts.interest, texts.capital, row.marks});
+                               years.push_back(texts[0]);
+                               shown.push_back(Row{texts[1], texts[2], row.marks});
                            });
     }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/core/german.h"
 #include "numtext/numtext.h"
 
 namespace {
@@ -13,7 +14,7 @@ using vesk::FloatToStrF;
 using vesk::TFloatFormat;
 using vesk::TFormatSettings;
 
-const TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 const TFormatSettings kEnglish{".", ","};
 
 float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numtext/formatsettings.h"
+#include "regional/regional.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/core/german.h"
 #include "interest/computetable.h"
 #include "interest/pagelayout.h"
 #include "numtext/formatsettings.h"
 
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 
 // A font of fixed pitch: every character of the body 6 units wide on a
 // line of 12, of the heading 9 wide on a line of 17.
@@ -52,7 +53,7 @@ vesk::TTableSheet Sheet(const std::vector<vesk::TRow>& rows, std::array<std::str
 const vesk::TPageText* Find(const vesk::TPage& page, std::string_view text)
 {
     const auto found = std::find_if(page.texts.begin(), page.texts.end(),
-                                    [&](const vesk::TPageText& t) { return t.text == text; });
+                                    [&](const vesk::TPageText& t) { return t.Text == text; });
     return found == page.texts.end() ? nullptr : &*found;
 }
 
@@ -66,10 +67,10 @@ bool Apart(double aStart, double aLength, double bStart, double bLength)
 void ExpectNothingCutOrCovered(const vesk::TPage& page, const vesk::TPageMetrics& metrics)
 {
     for (const vesk::TPageText& t : page.texts) {
-        EXPECT_GE(t.x, 0) << t.text;
-        EXPECT_GE(t.y, 0) << t.text;
-        EXPECT_LE(t.x + t.width, metrics.width) << t.text;
-        EXPECT_LE(t.y + t.height, metrics.height) << t.text;
+        EXPECT_GE(t.X, 0) << t.Text;
+        EXPECT_GE(t.Y, 0) << t.Text;
+        EXPECT_LE(t.X + t.width, metrics.width) << t.Text;
+        EXPECT_LE(t.Y + t.height, metrics.height) << t.Text;
     }
     for (const vesk::TPageBox& b : page.boxes) {
         EXPECT_GE(b.x, 0);
@@ -80,12 +81,12 @@ void ExpectNothingCutOrCovered(const vesk::TPage& page, const vesk::TPageMetrics
         const vesk::TPageText& a = page.texts[i];
         for (std::size_t j = i + 1; j < page.texts.size(); ++j) {
             const vesk::TPageText& b = page.texts[j];
-            EXPECT_TRUE(Apart(a.x, a.width, b.x, b.width) || Apart(a.y, a.height, b.y, b.height))
-                << '"' << a.text << "\" touches \"" << b.text << '"';
+            EXPECT_TRUE(Apart(a.X, a.width, b.X, b.width) || Apart(a.Y, a.height, b.Y, b.height))
+                << '"' << a.Text << "\" touches \"" << b.Text << '"';
         }
         for (const vesk::TPageBox& b : page.boxes) {
-            EXPECT_TRUE(Apart(a.x, a.width, b.x, b.width) || Apart(a.y, a.height, b.y, b.height))
-                << '"' << a.text << "\" touches a box";
+            EXPECT_TRUE(Apart(a.X, a.width, b.x, b.width) || Apart(a.Y, a.height, b.y, b.height))
+                << '"' << a.Text << "\" touches a box";
         }
     }
 }
@@ -136,13 +137,13 @@ TEST(PageLayout, EveryRowOnAPageInOrderUnderRepeatedHeadingsAndNothingCovered)
             const vesk::TPageText* foot =
                 Find(page, "Seite " + std::to_string(p + 1) + " von " + std::to_string(c.pages));
             ASSERT_NE(foot, nullptr);
-            EXPECT_DOUBLE_EQ(foot->x + foot->width / 2, c.width / 2);
-            EXPECT_DOUBLE_EQ(foot->y + foot->height, c.height);
+            EXPECT_DOUBLE_EQ(foot->X + foot->width / 2, c.width / 2);
+            EXPECT_DOUBLE_EQ(foot->Y + foot->height, c.height);
             // The years stand right-aligned under "Jahr", one row per line.
             const vesk::TPageText* yearName = Find(page, "Jahr");
             for (const vesk::TPageText& t : page.texts) {
-                if (t.y > yearName->y && t.y < foot->y && t.x + t.width == yearName->x + yearName->width)
-                    years.push_back(t.text);
+                if (t.Y > yearName->Y && t.Y < foot->Y && t.X + t.width == yearName->X + yearName->width)
+                    years.push_back(t.Text);
             }
         }
         std::vector<std::string> expected;
@@ -162,7 +163,7 @@ TEST(PageLayout, NumbersRightAlignedUnderTheirNamesAndBarsInProportion)
     ASSERT_EQ(table.pages.size(), 1u);
     const vesk::TPage& page = table.pages.front();
 
-    const auto right = [](const vesk::TPageText* t) { return t->x + t->width; };
+    const auto right = [](const vesk::TPageText* t) { return t->X + t->width; };
     // The interest of year 8, "12.800,00", and its capital, "25.600,00",
     // are the widest of their columns: 9 characters of 6.
     const vesk::TPageText* year1 = Find(page, "1");
@@ -178,7 +179,7 @@ TEST(PageLayout, NumbersRightAlignedUnderTheirNamesAndBarsInProportion)
     EXPECT_DOUBLE_EQ(right(year1), 24);                   // "Jahr"
     EXPECT_DOUBLE_EQ(right(interest1), 24 + 12 + 54);
     EXPECT_DOUBLE_EQ(right(capital1), 90 + 12 + 54);
-    const double barX = Find(page, "Balken")->x;
+    const double barX = Find(page, "Balken")->X;
     EXPECT_DOUBLE_EQ(barX, 156 + 12);
 
     // The boxes: the rule below the names, then the eight bars in order.
@@ -243,12 +244,12 @@ TEST(PageLayout, NarrowPaperWrapsTheFieldLineAndSaysWhenTheTableDoesNotFit)
     ASSERT_EQ(wrapped.pages.size(), 1u);
     const vesk::TPage& page = wrapped.pages.front();
     ExpectNothingCutOrCovered(page, narrow);
-    const double namesY = Find(page, "Jahr")->y;
+    const double namesY = Find(page, "Jahr")->Y;
     std::string principal;
     std::size_t pieces = 0;
     for (const vesk::TPageText& t : page.texts) {
-        if (t.y < namesY && t.text.find_first_not_of('1') == std::string::npos) {
-            principal += t.text;
+        if (t.Y < namesY && t.Text.find_first_not_of('1') == std::string::npos) {
+            principal += t.Text;
             ++pieces;
         }
     }
@@ -261,9 +262,49 @@ TEST(PageLayout, NarrowPaperWrapsTheFieldLineAndSaysWhenTheTableDoesNotFit)
     // font.
     const std::vector<vesk::TRow> huge = Rows("3e38", "1", "12");
     const vesk::TPageMetrics paper = Paper(150, 757);
-    EXPECT_FALSE(vesk::LayOutPages(Sheet(huge, {"3e38", "1", "12"}), paper).fits);
+    const vesk::TPagedTable tooWide = vesk::LayOutPages(Sheet(huge, {"3e38", "1", "12"}), paper);
+    EXPECT_FALSE(tooWide.fits);
+    EXPECT_TRUE(tooWide.pages.empty());
     // A page without room for one row between the names and the foot.
-    EXPECT_FALSE(vesk::LayOutPages(Sheet(rows, {"1000", "4", "3"}), Paper(510, 80)).fits);
+    const vesk::TPagedTable tooLow = vesk::LayOutPages(Sheet(rows, {"1000", "4", "3"}), Paper(510, 80));
+    EXPECT_FALSE(tooLow.fits);
+    EXPECT_TRUE(tooLow.pages.empty());
+}
+
+// A6 with margins of 15 mm leaves 75 x 118 mm, in points 212.6 x 334.5; the
+// fixed-pitch body stands for 10 pt. Either the table fits and nothing
+// reaches past the area, or there is no page at all.
+TEST(PageLayout, OnA6EitherEverythingFitsOrNothingIsPlaced)
+{
+    constexpr double kShort = 75 * 72 / 25.4;
+    constexpr double kLong = 118 * 72 / 25.4;
+    const struct {
+        const char* name;
+        const char* principal;
+        double width;
+        double height;
+        bool fits;
+    } cases[] = {
+        // Jahr, "-10.201,00", "-1.030.301,00", Balken: 33 characters and
+        // three gaps of two spaces, 234 units.
+        {"NegativeMillionUpright", "-1000000", kShort, kLong, false},
+        {"NegativeMillionTurned", "-1000000", kLong, kShort, true},
+        // The longest capital below the exponent form: 36 digits, their
+        // groups and the sign, 51 characters, beside an interest of 49.
+        {"LongNegativeCapitalUpright", "-9e35", kShort, kLong, false},
+        {"LongNegativeCapitalTurned", "-9e35", kLong, kShort, false},
+        {"SmallTableUpright", "1000", kShort, kLong, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vesk::TRow> rows = Rows(c.principal, "1", "3");
+        const vesk::TPageMetrics metrics = Paper(c.width, c.height);
+        const vesk::TPagedTable table = vesk::LayOutPages(Sheet(rows, {c.principal, "1", "3"}), metrics);
+        EXPECT_EQ(table.fits, c.fits);
+        EXPECT_EQ(table.pages.empty(), !c.fits);
+        for (const vesk::TPage& page : table.pages)
+            ExpectNothingCutOrCovered(page, metrics);
+    }
 }
 
 TEST(PageLayout, AnEmptyTableIsOnePageWithItsHeadings)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "numtext/papersize.h"
+#include "regional/regional.h"
 
 namespace {
 

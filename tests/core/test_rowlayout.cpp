@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/core/german.h"
 #include "interest/rowlayout.h"
 #include "numtext/formatsettings.h"
 
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 const vesk::TFormatSettings kEnglish{".", ","};
 
 struct Drawing {
@@ -103,9 +104,7 @@ TEST(RowLayout, KeepsTheDesignedPositionsWhereEveryTextFitsAndMakesRoomWhereNot)
         // Every row has the same columns; rows lie one pitch apart.
         const vesk::TRowPlacement third = layout.Place(3);
         EXPECT_EQ(third.y, 170 + 2 * c.rowPitch);
-        EXPECT_EQ((vesk::TRowPlacement{c.first.y, third.yearX, third.interestX, third.capitalX,
-                                       third.firstMarkX, third.markPitch}),
-                  c.first);
+        EXPECT_EQ((vesk::TRowPlacement{c.first.y, third.x, third.markPitch}), c.first);
     }
 }
 
@@ -114,7 +113,7 @@ TEST(RowLayout, TellsWhetherARowMovedTheColumns)
     vesk::TRowLayout layout(15, 8, 4);
     EXPECT_FALSE(layout.Fit({7, 40, 50}));
     EXPECT_TRUE(layout.Fit({7, 55, 50}));
-    EXPECT_EQ(layout.Place(1).capitalX, 159);
+    EXPECT_EQ(layout.Place(1).x[2], 159);
     // Narrower rows, or one as wide, leave the columns where they are.
     EXPECT_FALSE(layout.Fit({7, 55, 50}));
     EXPECT_FALSE(layout.Fit({7, 30, 30}));
@@ -124,7 +123,7 @@ TEST(RowLayout, TellsWhetherARowMovedTheColumns)
     EXPECT_EQ(layout.Widest(), (vesk::TRowWidths{7, 55, 56}));
     // One pixel more leaves less than a space: the marks move.
     EXPECT_TRUE(layout.Fit({7, 30, 57}));
-    EXPECT_EQ(layout.Place(1).firstMarkX, 220);
+    EXPECT_EQ(layout.Place(1).x[3], 220);
 }
 
 TEST(RowLayout, TheDesignedLayoutIgnoresTheTexts)
@@ -169,9 +168,9 @@ std::vector<Drawing> DesignedDrawings(const std::vector<vesk::TRow>& rows,
     std::vector<Drawing> drawings;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::int32_t y = 20 * rows[i].year + 150;
-        drawings.push_back({50, y, texts[i].year});
-        drawings.push_back({100, y, texts[i].interest});
-        drawings.push_back({150, y, texts[i].capital});
+        drawings.push_back({50, y, texts[i][0]});
+        drawings.push_back({100, y, texts[i][1]});
+        drawings.push_back({150, y, texts[i][2]});
         for (int mark = 1; mark <= rows[i].marks; ++mark)
             drawings.push_back({200 + 10 * mark, y, "#"});
     }
@@ -248,11 +247,10 @@ TEST(RowLayout, CellsReachFromTheirColumnToTheNext)
 
 TEST(RowLayout, DrawsEveryRowInTheMovedColumns)
 {
-    const vesk::TFormatSettings german{",", "."};
     vesk::TRowLayout layout(25, 14, 8);
     layout.Fit({28, 53, 104});
     std::vector<std::int32_t> xs;
-    layout.DrawRow({2, 41.6f, 1081.6f, 3}, german,
+    layout.DrawRow({2, 41.6f, 1081.6f, 3}, kGerman,
                    [&](std::int32_t x, std::int32_t y, std::string_view) {
                        EXPECT_EQ(y, 196);
                        xs.push_back(x);

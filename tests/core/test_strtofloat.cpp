@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "tests/core/german.h"
 #include "errors/exceptions.h"
 #include "numtext/numtext.h"
 #include "numtext/strtofloatscan.h"
@@ -17,7 +18,7 @@ namespace {
 using vesk::StrToFloat;
 using vesk::TFormatSettings;
 
-const TFormatSettings kGerman{",", "."};
+using vesk::test::kGerman;
 const TFormatSettings kEnglish{".", ","};
 const TFormatSettings kBothComma{",", ","};
 const TFormatSettings kBothPoint{".", "."};

@@ -11,7 +11,9 @@ include, or "any". Every include of a repository folder in a .h or .cpp file
 of a listed folder, `#include "FOLDER/..."` or `#include <FOLDER/...>`, must
 name one of its allowed folders; every listed folder must exist, and every
 top-level folder with C++ sources must be listed. Exit status 0 when all
-holds; otherwise one line per fault, naming the file and line, the include
+holds; a folder of the layer "core" must also include no header that asks
+the platform (PLATFORM_HEADERS: the C library's locale, Windows); otherwise
+one line per fault, naming the file and line, the include
 and the rule it breaks, and status 1.
 
     check_layers.py [--root DIR]    # DIR: the repository (default: this one)
@@ -25,6 +27,9 @@ import sys
 BEGIN, END = "<!-- layers -->", "<!-- /layers -->"
 INCLUDE = re.compile(r'^\s*#\s*include\s*((["<])([^">]+)[">])')
 FOLDER = re.compile(r"`([^`]+)/`")
+# The headers through which code asks the platform about the user's settings:
+# only the regional readers, outside the core, include them.
+PLATFORM_HEADERS = {"windows.h", "langinfo.h", "locale.h", "clocale", "iconv.h", "xlocale.h", "nl_types.h"}
 
 
 def read_table(note):
@@ -65,6 +70,14 @@ def included_folders(path, top_folders):
             yield number, f"#include {match.group(1)}", folder
 
 
+def platform_includes(path):
+    """(line number, header) of each include of a header in PLATFORM_HEADERS."""
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match and match.group(3).lower() in PLATFORM_HEADERS:
+            yield number, match.group(3)
+
+
 def check(root):
     """The faults of the tree at `root`, and the number of files checked."""
     table = read_table(root / "doc" / "design.md")
@@ -80,6 +93,11 @@ def check(root):
             continue
         for path in sources(folder):
             checked += 1
+            if layer == "core":
+                for number, header in platform_includes(path):
+                    faults.append(
+                        f"{path.relative_to(root)}:{number}: #include <{header}> asks the platform: "
+                        f"{name}/ ({layer}) holds only code without platform calls (doc/design.md)")
             for number, include, included in included_folders(path, top_folders):
                 if included not in allowed:
                     faults.append(

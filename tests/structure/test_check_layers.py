@@ -52,6 +52,15 @@ CASES = [
      {"core/deep/inner.cpp": '#include "tests/test_app.cpp"\n'},
      [f'core/deep/inner.cpp:1: #include "tests/test_app.cpp" breaks the rule of the layers: '
       f"{RULE_OF_CORE}"]),
+    ("the core asks the platform",
+     {"core/core.cpp": '#include "core/core.h"\n#include <langinfo.h>\n#include <Windows.h>\n'},
+     ["core/core.cpp:2: #include <langinfo.h> asks the platform: core/ (core) holds only code "
+      "without platform calls (doc/design.md)",
+      "core/core.cpp:3: #include <Windows.h> asks the platform: core/ (core) holds only code "
+      "without platform calls (doc/design.md)"]),
+    ("a layer above the core may ask the platform",
+     {"app/app.cpp": '#include "app/app.h"\n#include <locale.h>\n'},
+     []),
     ("a folder of sources that the table does not list",
      {"extra/extra.cpp": '#include "app/app.h"\n'},
      ["extra/: holds C++ sources, but doc/design.md's table of layers does not list it"]),

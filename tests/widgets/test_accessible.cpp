@@ -171,13 +171,6 @@ class TestAccessible : public vesk::test::TWindowTest {
 
 private:
 
-    void Press(const char* principal, const char* rate, const char* term)
-    {
-        window_->e_gk->setText(principal);
-        window_->e_zs->setText(rate);
-        window_->e_lz->setText(term);
-        window_->b_berechnenClick(window_->b_berechnen);
-    }
 
     QAccessibleInterface* Window() const { return QAccessible::queryAccessibleInterface(window_.get()); }
 

@@ -42,8 +42,6 @@ namespace {
 const QString kExplanation = QStringLiteral(
     "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
 
-constexpr int kPollTries = 300;
-
 // Set when a test left a dialog open: it is then answered OK, so that the
 // run goes on, and the test fails.
 bool g_dialogLeftOpen = false;
@@ -67,22 +65,19 @@ bool WaitForDialogActive(QMessageBox* box)
 // Calls `act` with the error dialog as soon as its nested loop runs. The
 // polling stops when `context` goes, so a dialog that never came cannot be
 // answered in a later test.
-void OnNextDialog(QObject* context, std::function<void(QMessageBox*)> act, int triesLeft = kPollTries)
+void OnNextDialog(QObject* context, std::function<void(QMessageBox*)> act)
 {
-    QTimer::singleShot(triesLeft == kPollTries ? 0 : 10, context,
-                       [context, act = std::move(act), triesLeft]() mutable {
-                           if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                               QTimer::singleShot(10000, box, [box] {
-                                   g_dialogLeftOpen = true;
-                                   if (QAbstractButton* ok = ButtonWithText(box, QStringLiteral("&OK")))
-                                       ok->click();
-                               });
-                               act(box);
-                               return;
-                           }
-                           if (triesLeft > 0)
-                               OnNextDialog(context, std::move(act), triesLeft - 1);
-                       });
+    vesk::test::OnNextModal(context, [act = std::move(act)](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        QTimer::singleShot(10000, box, [box] {
+            g_dialogLeftOpen = true;
+            if (QAbstractButton* ok = ButtonWithText(box, QStringLiteral("&OK")))
+                ok->click();
+        });
+        act(box);
+    });
 }
 
 // Button texts as the user sees them, from left to right.
@@ -259,7 +254,12 @@ ChildRun RunChild(const QString& mode, const QString& program = QCoreApplication
     return run;
 }
 
+// The answers to the error dialog that mean OK.
+enum class TOkAnswer { Return, KeypadEnter, Space, Click, AltO };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TOkAnswer)
 
 class TestApplication : public QObject {
     Q_OBJECT
@@ -459,17 +459,17 @@ void TestApplication::buttonOrderUnderCancelFirstTheme()
 
 void TestApplication::answersThatMeanOk_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Return") << 0;
-    QTest::newRow("Enter on the keypad") << 1;
-    QTest::newRow("Space on the focused OK") << 2;
-    QTest::newRow("click on OK") << 3;
-    QTest::newRow("Alt+O") << 4;
+    QTest::addColumn<TOkAnswer>("answer");
+    QTest::newRow("Return") << TOkAnswer::Return;
+    QTest::newRow("Enter on the keypad") << TOkAnswer::KeypadEnter;
+    QTest::newRow("Space on the focused OK") << TOkAnswer::Space;
+    QTest::newRow("click on OK") << TOkAnswer::Click;
+    QTest::newRow("Alt+O") << TOkAnswer::AltO;
 }
 
 void TestApplication::answersThatMeanOk()
 {
-    QFETCH(int, answer);
+    QFETCH(TOkAnswer, answer);
     FailingWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -477,11 +477,11 @@ void TestApplication::answersThatMeanOk()
     const DialogSeen seen = ShowAndAnswer([] { throw vesk::EInvalidOp(); }, [answer](QMessageBox* box) {
         QVERIFY(WaitForDialogActive(box));
         switch (answer) {
-        case 0: PressKey(box, Qt::Key_Return); break;
-        case 1: PressKey(box, Qt::Key_Enter, Qt::KeypadModifier); break;
-        case 2: PressKey(box, Qt::Key_Space); break;
-        case 3: QTest::mouseClick(ButtonWithText(box, QStringLiteral("&OK")), Qt::LeftButton); break;
-        case 4: PressKey(box, Qt::Key_O, Qt::AltModifier); break;
+        case TOkAnswer::Return: PressKey(box, Qt::Key_Return); break;
+        case TOkAnswer::KeypadEnter: PressKey(box, Qt::Key_Enter, Qt::KeypadModifier); break;
+        case TOkAnswer::Space: PressKey(box, Qt::Key_Space); break;
+        case TOkAnswer::Click: QTest::mouseClick(ButtonWithText(box, QStringLiteral("&OK")), Qt::LeftButton); break;
+        case TOkAnswer::AltO: PressKey(box, Qt::Key_O, Qt::AltModifier); break;
         }
         // An answer given by animation arrives a little later.
         VESK_QTRY_QUIET(QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000));
@@ -585,7 +585,7 @@ void TestApplication::mainWindowUnchangedAfterOk()
     QFETCH(QString, firstLine);
     QFETCH(QList<int>, rowsKept);
 
-    TfVesk window(kGerman);
+    TfVesk window(kGerman, vesk::TPaperSize{});
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QImage blank = window.grab().toImage();

@@ -101,7 +101,7 @@ private slots:
         const int lineHeight = QFontMetrics(QApplication::font()).height();
         const vesk::TRowPlacement row = window->Layout().Place(1);
         // The capital's text and the first mark, each on its white box.
-        for (const int x : {row.capitalX, row.MarkX(1)}) {
+        for (const int x : {row.x[2], row.MarkX(1)}) {
             const QColor ink = DarkestInBox(image, x, row.y, 10, lineHeight);
             // The darkest pixel of a smoothed glyph comes within a few steps
             // of the ink itself.

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,28 +26,19 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
+#include "numtext/papersize.h"
 #include "tests/widgets/fixture.h"
+#include "uvesk/tablepages.h"
 #include "uvesk/uvesk.h"
 
 namespace {
 
-// Runs `answer` on the modal dialog that the next call opens, once it is
-// shown.
-void WhenModalShows(std::function<void(QWidget*)> answer)
-{
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        QWidget* modal = nullptr;
-        // The dialog may need a few turns of the event loop to appear.
-        for (int i = 0; i < 200 && !(modal = QApplication::activeModalWidget()); ++i)
-            QTest::qWait(10);
-        if (!modal)
-            qFatal("no modal dialog appeared");
-        answer(modal);
-    });
-}
+using vesk::test::OnNextModal;
 
 QStringList VisibleTopLevels()
 {
@@ -61,6 +57,8 @@ QByteArray ReadFile(const QString& path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(vesk::TPaperSize)
+
 class TestPrint : public vesk::test::TWindowTest {
     Q_OBJECT
 
@@ -68,13 +66,6 @@ private:
     // A folder of each test's own.
     std::unique_ptr<QTemporaryDir> scratch_;
 
-    void Press(const char* principal, const char* rate, const char* term)
-    {
-        window_->e_gk->setText(principal);
-        window_->e_zs->setText(rate);
-        window_->e_lz->setText(term);
-        window_->b_berechnenClick(window_->b_berechnen);
-    }
 
     QString Documents() const
     {
@@ -129,7 +120,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         Press("1000", "4", "3");
         QString shown;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             shown = QString::fromLatin1(modal->metaObject()->className());
             QTest::keyClick(modal, Qt::Key_Escape);
         });
@@ -155,27 +146,25 @@ private slots:
         QCOMPARE(sheet.rows.data(), window->Rows().data());
     }
 
-    // The paper of the user's locale, as the PDF's page gives it in points.
+    // The paper handed to the window at start-up, as the PDF's page gives it
+    // in points.
     void pdfOnTheUsersPaper_data()
     {
-        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<vesk::TPaperSize>("paper");
         QTest::addColumn<QByteArray>("mediaBox");
-        QTest::newRow("de_DE: A4") << QByteArray("de_DE.UTF-8") << QByteArray("/MediaBox [0 0 595.000000 842.000000]");
-        QTest::newRow("en_US: Letter") << QByteArray("en_US.UTF-8") << QByteArray("/MediaBox [0 0 612.000000 792.000000]");
+        QTest::newRow("A4") << vesk::TPaperSize{210, 297} << QByteArray("/MediaBox [0 0 595.000000 842.000000]");
+        // glibc's Letter, in whole millimetres.
+        QTest::newRow("Letter") << vesk::TPaperSize{216, 279} << QByteArray("/MediaBox [0 0 612.000000 792.000000]");
     }
 
     void pdfOnTheUsersPaper()
     {
-        QFETCH(QByteArray, locale);
+        QFETCH(vesk::TPaperSize, paper);
         QFETCH(QByteArray, mediaBox);
-        const QByteArray saved = qgetenv("LC_PAPER");
-        qputenv("LC_PAPER", locale);
-        ShowWindow();
+        TfVesk* window = ShowWindow({.paper = paper});
         Press("1000", "4", "20");
         const QString path = scratch_->filePath(QStringLiteral("paper.pdf"));
-        const bool written = window_->SaveTablePdf(path);
-        qputenv("LC_PAPER", saved);
-        QVERIFY(written);
+        QVERIFY(SaveTablePdf(window, window->Sheet(), window->PaperSize(), path));
         const QByteArray pdf = ReadFile(path);
         QVERIFY(pdf.startsWith("%PDF-"));
         const qsizetype at = pdf.indexOf("/MediaBox");
@@ -184,17 +173,85 @@ private slots:
         QCOMPARE(pdf.count("/Type /Page\n"), 1);
     }
 
+    // A6 upright is too narrow for the longest negative capital at every
+    // size; turned it takes the table. Laid out for a PDF writer and for a
+    // printer alike, in the orientation they are given, and every text and
+    // box inside the printable area.
+    void narrowPaperIsLaidOutOnlyWhereTheTableFits()
+    {
+        ShowWindow();
+        Press("-9e35", "1", "3");
+        const vesk::TTableSheet sheet = window_->Sheet();
+        QBuffer nowhere;
+        QPdfWriter writer(&nowhere);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(scratch_->filePath(QStringLiteral("printer.pdf")));
+        for (QPagedPaintDevice* device : std::initializer_list<QPagedPaintDevice*>{&writer, &printer}) {
+            for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+                device->setPageLayout(QPageLayout(QPageSize(QPageSize::A6), orientation, QMarginsF(15, 15, 15, 15),
+                                                  QPageLayout::Millimeter));
+                const std::optional<TTablePages> pages = LayOutTablePages(*device, sheet);
+                QCOMPARE(pages.has_value(), orientation == QPageLayout::Landscape);
+                if (!pages)
+                    continue;
+                QVERIFY(!pages->table.pages.empty());
+                const QRectF area(0, 0, device->width(), device->height());
+                for (const vesk::TPage& page : pages->table.pages) {
+                    for (const vesk::TPageText& text : page.texts)
+                        QVERIFY2(area.contains(QRectF(text.X, text.Y, text.width, text.height)), text.Text.c_str());
+                    for (const vesk::TPageBox& box : page.boxes)
+                        QVERIFY(area.contains(QRectF(box.x, box.y, box.width, box.height)));
+                }
+            }
+        }
+        // Laid out only: the printer wrote nothing.
+        QVERIFY(!QFileInfo::exists(printer.outputFileName()));
+    }
+
+    // The PDF's paper is known: turned where the table fits only so, and
+    // refused before the save dialog where it fits neither way.
+    void pdfTurnsTheNarrowPageOrRefusesThePaper()
+    {
+        ShowWindow();
+        Press("-9e35", "1", "3");
+        const QString turned = scratch_->filePath(QStringLiteral("a6.pdf"));
+        QVERIFY(SaveTablePdf(window_.get(), window_->Sheet(), vesk::TPaperSize{105, 148}, turned));
+        const QByteArray pdf = ReadFile(turned);
+        // A6 turned: 148 x 105 mm, in Qt's whole points.
+        QVERIFY2(pdf.contains("/MediaBox [0 0 420.000000 297.000000]"),
+                 pdf.mid(pdf.indexOf("/MediaBox"), 40).constData());
+
+        // 10 x 30 mm inside the margins: too narrow either way.
+        const vesk::TPaperSize tiny{40, 60};
+        QStringList shown;
+        const auto answer = [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown << (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        };
+        OnNextModal(qApp, answer);
+        SaveTableAsPdf(window_.get(), window_->Sheet(), tiny);
+        const QString refused = scratch_->filePath(QStringLiteral("tiny.pdf"));
+        OnNextModal(qApp, answer);
+        QVERIFY(!SaveTablePdf(window_.get(), window_->Sheet(), tiny, refused));
+        QCOMPARE(shown, QStringList(2, QStringLiteral("Die Tabelle passt nicht auf dieses Papier.")));
+        QCOMPARE(QDir(scratch_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("a6.pdf")});
+        QCOMPARE(VisibleTopLevels(), QStringList{QStringLiteral("TfVesk")});
+    }
+
     // The file the save dialog proposes, the dialog then cancelled.
     QString ProposedAndCancelled()
     {
         QString proposed;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             proposed = dialog->selectedFiles().value(0);
             dialog->reject();
         });
-        window_->SaveTableAsPdf();
+        SaveTableAsPdf(window_.get(), window_->Sheet(), vesk::TPaperSize{});
         return proposed;
     }
 
@@ -223,14 +280,14 @@ private slots:
         const QString good = QDir(Documents()).filePath(QStringLiteral("Tabelle.pdf"));
         QString refusal;
         bool stayedOpen = false;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             // The file's name typed into the dialog's field, then Return.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             // The refusal is a box of its own above the dialog.
-            WhenModalShows([&](QWidget* box) {
+            OnNextModal(qApp, [&](QWidget* box) {
                 refusal = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
                 box->close();
             });
@@ -240,7 +297,7 @@ private slots:
             name->setText(good);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        window->SaveTableAsPdf();
+        SaveTableAsPdf(window, window->Sheet(), vesk::TPaperSize{});
         QVERIFY(stayedOpen);
         QCOMPARE(refusal, QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(scratch_->filePath("missing")));
         QVERIFY(!QFileInfo::exists(scratch_->filePath(QStringLiteral("missing"))));
@@ -259,7 +316,7 @@ private slots:
         QString title, text;
         QList<QAbstractButton*> buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        WhenModalShows([&](QWidget* modal) {
+        OnNextModal(qApp, [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
             title = box->windowTitle();
@@ -270,7 +327,7 @@ private slots:
                 QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));
             QTest::keyClick(box, Qt::Key_Return);
         });
-        QVERIFY(!window->SaveTablePdf(path));
+        QVERIFY(!SaveTablePdf(window, window->Sheet(), vesk::TPaperSize{}, path));
         QCOMPARE(title, TApplication::Title());
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(buttons.size(), 1);
@@ -291,7 +348,6 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("LC_ALL");
     TestPrint test;
     return vesk::test::RunTests(argc, argv, test);
 }

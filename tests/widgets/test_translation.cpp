@@ -28,7 +28,6 @@
 
 namespace {
 
-const vesk::TFormatSettings kGerman{",", "."};
 
 // What the window's Qt parts read under the language the test runs in.
 struct TQtTexts {
@@ -122,12 +121,10 @@ void TestTranslation::errorDialogKeepsItsWords()
     bool seen = false;
     // The dialog runs its own loop inside the click; it is read and answered
     // from there.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    vesk::test::OnNextModal(this, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box)
             return;
-        poll.stop();
         seen = true;
         title = box->windowTitle();
         text = box->text();
@@ -140,7 +137,6 @@ void TestTranslation::errorDialogKeepsItsWords()
         // Anything but OK would end the process.
         ok ? ok->click() : box->done(QMessageBox::Ok);
     });
-    poll.start(20);
     QTest::mouseClick(fVesk->b_berechnen, Qt::LeftButton);
     QTRY_VERIFY(seen);
 
@@ -166,7 +162,7 @@ int main(int argc, char** argv)
     }
     argc = kept;
     return vesk::test::RunInApplication(argc, argv, [&argc, argv] {
-        Application->CreateForm(fVesk, Application->DefaultFormatSettings());
+        Application->CreateForm(fVesk, Application->DefaultFormatSettings(), Application->DefaultPaperSize());
         fVesk->show();
         TestTranslation tests;
         return QTest::qExec(&tests, argc, argv);

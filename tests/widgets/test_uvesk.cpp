@@ -427,7 +427,7 @@ private slots:
     {
         const TRequireFormResource required;
         try {
-            TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+            TfVesk window(kGerman, vesk::TPaperSize{}, QStringLiteral(":/no-such-layout.ui"));
             QFAIL("the window was built without its layout");
         } catch (const vesk::EResNotFound& error) {
             QCOMPARE(std::string(error.what()),
@@ -440,7 +440,7 @@ private slots:
     void missingLayoutAllowed()
     {
         const TRequireFormResource required(false);
-        TfVesk window(kGerman, QStringLiteral(":/no-such-layout.ui"));
+        TfVesk window(kGerman, vesk::TPaperSize{}, QStringLiteral(":/no-such-layout.ui"));
         QCOMPARE(window.e_gk, nullptr);
         QVERIFY(window.findChildren<QWidget*>().isEmpty());
     }
@@ -474,7 +474,7 @@ private slots:
 
         const TRequireFormResource required;
         try {
-            TfVesk window(kGerman, file.fileName());
+            TfVesk window(kGerman, vesk::TPaperSize{}, file.fileName());
             QFAIL("the window was built");
         } catch (const vesk::EResNotFound& error) {
             const QString message = QString::fromUtf8(error.what());
@@ -1023,14 +1023,8 @@ private slots:
         window->b_berechnenClick(window->b_berechnen);
         window->e_zs->setText("12a");
         // Answer an error dialog, if one comes, with OK.
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                QTest::keyClick(modal, Qt::Key_Return);
-        });
-        answer.start(50);
+        vesk::test::OnNextModal(window, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
         QTest::mouseClick(window->b_berechnen, Qt::LeftButton);
-        answer.stop();
         QVERIFY(window->Drawings().empty());
         QVERIFY(window->isVisible());
         QCOMPARE(window->e_zs->text(), QStringLiteral("12a"));
@@ -1098,8 +1092,7 @@ private slots:
             for (const char* principal : {"1", "77,7", "1000", "100000", "123456789"}) {
                 try {
                     vesk::ComputeTable(principal, rate, "60", kGerman, [&](const vesk::TRow& row) {
-                        const vesk::TRowTexts texts3 = vesk::RowTexts(row, settings);
-                        for (const std::string& text : {texts3.year, texts3.interest, texts3.capital}) {
+                        for (const std::string& text : vesk::RowTexts(row, settings)) {
                             const QString q = QString::fromStdString(text);
                             if (widths.Width(q) != metrics.horizontalAdvance(q))
                                 QFAIL(qPrintable(QStringLiteral("\"%1\": %2, its box %3")

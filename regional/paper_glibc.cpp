@@ -1,6 +1,6 @@
 // The user's paper as glibc keeps it: LC_PAPER's height and width.
 
-#include "numtext/papersize.h"
+#include "regional/regional.h"
 
 #include <cstdint>
 #include <langinfo.h>

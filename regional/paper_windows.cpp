@@ -1,6 +1,6 @@
 // The user's paper as Windows keeps it: the locale's paper size.
 
-#include "numtext/papersize.h"
+#include "regional/regional.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The user's separators as Windows keeps them: the regional settings'
 // decimal symbol and digit-grouping symbol.
 
-#include "numtext/formatsettings.h"
+#include "regional/regional.h"
 
 #include <string>
 #include <string_view>
@@ -48,11 +48,6 @@ TFormatSettings ReadFormatSettingsOfLocale(const char* localeName)
     if (!decimalKnown || !groupingKnown)
         return TFormatSettings{};
     return FormatSettingsFromSymbols(decimal, grouping);
-}
-
-TFormatSettings ReadRegionalFormatSettings()
-{
-    return ReadFormatSettingsOfLocale("");
 }
 
 } // namespace vesk

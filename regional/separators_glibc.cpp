@@ -1,6 +1,6 @@
 // The user's separators as glibc keeps them (Linux and other glibc systems).
 
-#include "numtext/formatsettings.h"
+#include "regional/regional.h"
 
 #include <cstddef>
 #include <cstring>
@@ -53,11 +53,6 @@ TFormatSettings ReadFormatSettingsOfLocale(const char* localeName)
     const std::string grouping = ToUtf8(nl_langinfo_l(THOUSEP, numeric), codeset);
     freelocale(numeric);
     return FormatSettingsFromSymbols(decimal, grouping);
-}
-
-TFormatSettings ReadRegionalFormatSettings()
-{
-    return ReadFormatSettingsOfLocale("");
 }
 
 } // namespace vesk

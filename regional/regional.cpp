@@ -1,0 +1,15 @@
+#include "regional/regional.h"
+
+namespace vesk {
+
+TFormatSettings ReadRegionalFormatSettings()
+{
+    return ReadFormatSettingsOfLocale("");
+}
+
+TPaperSize ReadRegionalPaperSize()
+{
+    return ReadPaperSizeOfLocale("");
+}
+
+} // namespace vesk
