@@ -13,9 +13,10 @@
 # loop, bounded in time, ended with the script. A close that lingers is
 # shown with its threads' backtraces, ended, and counted; the run goes on,
 # and fails at the end with the count.
-E2E_CASE=stress
 source "$(dirname "$0")/harness.sh"
 PVESK="$1"
+# Under the load a start takes longer.
+E2E_START_SECONDS=60
 
 readonly CLOSES=20 WATCHDOG=5 LOAD_SECONDS=900
 readonly WAYS=(close-box enter-close space-close alt-c)
@@ -64,11 +65,12 @@ seconds() { printf '%d.%03d' $(($1 / 1000000)) $(($1 % 1000000 / 1000)); }
 hung=0 wrong=0 slowest=0
 for ((n = 1; n <= CLOSES; n++)); do
   way="${WAYS[$(((n - 1) % ${#WAYS[@]}))]}"
+  # The focus starts in the principal field. No press first: the single
+  # closes (close.sh) close with a table, and here it would only make each
+  # round longer.
+  started="$(now)"
   e2e_start_pvesk "$PVESK" de_DE.UTF-8
-  # A press first, as in the single closes, then back to the principal field.
-  press 1000 4 3
-  expect_marks "20 21 22" "before close $n"
-  key Tab Tab
+  asked="$(now)"
   case "$way" in
     close-box)   e2e_close_request VESK || fail "close $n: could not ask the window to close" ;;
     enter-close) key Tab Tab Tab Tab Return ;;
@@ -78,7 +80,7 @@ for ((n = 1; n <= CLOSES; n++)); do
 
   # The window goes (within 15 s: typing under load is slow), then the
   # process must end within the watchdog's time.
-  asked="$(now)" gone="" ended=""
+  gone="" ended=""
   while :; do
     t="$(now)"
     [ -n "$gone" ] || gone="$(gone_at "$WIN")"
@@ -105,7 +107,8 @@ for ((n = 1; n <= CLOSES; n++)); do
     after=0
     [ -z "$gone" ] || [ "$ended" -le "$gone" ] || after=$((ended - gone))
     [ "$after" -le "$slowest" ] || slowest="$after"
-    e2e_log "close $n ($way): ended $(seconds "$after") s after its window went, exit status $status"
+    e2e_log "close $n ($way): ended $(seconds "$after") s after its window went, exit status $status" \
+      "(window up and active after $(seconds $((asked - started))) s, gone $(seconds $((${gone:-$ended} - asked))) s after the close began)"
     [ "$status" -eq 0 ] || { wrong=$((wrong + 1)); e2e_log "close $n ($way): exit status $status, expected 0"; }
   fi
   WIN=""
