@@ -65,11 +65,13 @@ seconds() { printf '%d.%03d' $(($1 / 1000000)) $(($1 % 1000000 / 1000)); }
 hung=0 wrong=0 slowest=0
 for ((n = 1; n <= CLOSES; n++)); do
   way="${WAYS[$(((n - 1) % ${#WAYS[@]}))]}"
-  # The focus starts in the principal field. No press first: the single
-  # closes (close.sh) close with a table, and here it would only make each
-  # round longer.
   started="$(now)"
   e2e_start_pvesk "$PVESK" de_DE.UTF-8
+  # A press first, as a pupil closes the window, with a table drawn; then
+  # back to the principal field. Without it no close lingered in a trial.
+  press 1000 4 3
+  expect_marks "20 21 22" "before close $n"
+  key Tab Tab
   asked="$(now)"
   case "$way" in
     close-box)   e2e_close_request VESK || fail "close $n: could not ask the window to close" ;;
@@ -108,7 +110,7 @@ for ((n = 1; n <= CLOSES; n++)); do
     [ -z "$gone" ] || [ "$ended" -le "$gone" ] || after=$((ended - gone))
     [ "$after" -le "$slowest" ] || slowest="$after"
     e2e_log "close $n ($way): ended $(seconds "$after") s after its window went, exit status $status" \
-      "(window up and active after $(seconds $((asked - started))) s, gone $(seconds $((${gone:-$ended} - asked))) s after the close began)"
+      "(window up, pressed and back in the first field after $(seconds $((asked - started))) s, gone $(seconds $((${gone:-$ended} - asked))) s after the close began)"
     [ "$status" -eq 0 ] || { wrong=$((wrong + 1)); e2e_log "close $n ($way): exit status $status, expected 0"; }
   fi
   WIN=""
