@@ -18,7 +18,7 @@ PVESK="$1"
 # Under the load a start takes longer.
 E2E_START_SECONDS=60
 
-readonly CLOSES=20 WATCHDOG=5 LOAD_SECONDS=900
+readonly CLOSES=20 WATCHDOG=5 LOAD_SECONDS=1800
 readonly WAYS=(close-box enter-close space-close alt-c)
 
 e2e_x11 && fail "the close stress test runs on Wayland"
