@@ -57,12 +57,31 @@ TApplication::TApplication(int& argc, char** argv, vesk::TFormatSettings formatS
 
 TApplication::~TApplication()
 {
-    // The forms go first, the last created first, while the application
-    // object still exists.
+    // The forms go first, while the application object still exists.
+    DestroyForms();
+    Application = nullptr;
+}
+
+void TApplication::DestroyForms()
+{
     for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
         delete form->data();
     forms_.clear();
-    Application = nullptr;
+}
+
+void TApplication::EndWhereTeardownHangs(int exitStatus)
+{
+    // Qt's Wayland client, on closing its connection, can wait for ever for
+    // its own event thread, which waits for a read that another of its
+    // threads left prepared (doc/design.md, "Qt's faults").
+    if (platformName().startsWith(QLatin1String("wayland")))
+        EndAfterForms(exitStatus);
+}
+
+void TApplication::EndAfterForms(int exitStatus)
+{
+    DestroyForms();
+    EndProcessAtOnce(exitStatus);
 }
 
 QString TApplication::Title()

@@ -29,6 +29,15 @@ public:
     // application object itself goes.
     ~TApplication() override;
 
+    // Destroys the forms, the last created first, flushes standard output
+    // and error, and ends the process with `exitStatus`, without Qt's own
+    // teardown.
+    [[noreturn]] void EndAfterForms(int exitStatus);
+    // Ends the process so where Qt's teardown can hang for good (Wayland).
+    // Elsewhere it returns, and the program ends normally: on X11 that end
+    // hands a copied table to a clipboard manager.
+    void EndWhereTeardownHangs(int exitStatus);
+
     // The separators read once at start-up; never changed afterwards.
     const vesk::TFormatSettings& DefaultFormatSettings() const { return formatSettings_; }
     // The paper read once at start-up, beside the separators.
@@ -103,6 +112,8 @@ public:
 
 private:
     void AdoptForm(QWidget* form);
+    // The last created first.
+    void DestroyForms();
 
     TCaretRest caretRest_;
 

@@ -32,10 +32,13 @@ int RunApplication(int& argc, char** argv, const TStartUp& startUp)
         Application->Initialize();
         if (startUp.createForms)
             startUp.createForms();
-        return startUp.run ? startUp.run() : Application->Run();
+        const int exitStatus = startUp.run ? startUp.run() : Application->Run();
+        Application->EndWhereTeardownHangs(exitStatus);
+        return exitStatus;
     } catch (...) {
         // Start-up failed: the error is shown, the event loop never runs.
         Application->HandleException(std::current_exception());
+        Application->EndWhereTeardownHangs(kExitStartUpFailed);
         return kExitStartUpFailed;
     }
 }

@@ -25,6 +25,9 @@
 //      Application->CreateForm;
 //   8. `run` runs the program, by default Application->Run(), the event
 //      loop until the main window closes; its result is the exit status.
+//      On Wayland the process ends right there, once the forms are
+//      destroyed and the output flushed (TApplication::EndWhereTeardownHangs),
+//      after a failed start-up too.
 //
 // An error that leaves steps 4 to 8 is a failed start-up (once the event loop
 // runs, an error in an event handler goes to the error guard and never gets

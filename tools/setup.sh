@@ -52,6 +52,9 @@ linux_packages=(
   qt6-gtk-platformtheme
   # independent reference checks, icon rendering
   python3 librsvg2-bin
+  # the backtrace of a program that does not end when it should
+  # (tests/e2e/harness.sh)
+  gdb
   # checking the desktop entry and the AppStream metainfo
   desktop-file-utils appstream
   # the Debian package: Debian's build flags and shlibdeps, its checkers,

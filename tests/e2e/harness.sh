@@ -101,13 +101,31 @@ skip() {
   exit 77
 }
 
+# Prints the backtrace of every thread of process PID, one that did not end
+# when it should have, so that the failure names where it waits. Run by root,
+# gdb attaches to the session user's program too.
+e2e_backtrace() {
+  local pid="$1"
+  kill -0 "$pid" 2>/dev/null || return 0
+  if ! command -v gdb >/dev/null 2>&1; then
+    printf '[%s] no backtrace of process %s: gdb is not installed (tools/setup.sh installs it)\n' "$E2E_NAME" "$pid" >&2
+    return 0
+  fi
+  printf '[%s] the threads of process %s (%s), where they wait:\n' "$E2E_NAME" "$pid" \
+    "$(cat "/proc/$pid/comm" 2>/dev/null)" >&2
+  timeout 60 gdb -p "$pid" -batch -nx -iex 'set debuginfod enabled off' -ex 'thread apply all bt' \
+    </dev/null 2>&1 |
+    grep -Ev '^(\[New LWP|Reading symbols|Downloading|\[Thread debugging|Using host libthread_db)' |
+    sed "s/^/[$E2E_NAME]   /" >&2
+}
+
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do
     kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
   done
   for pid in "${E2E_PIDS[@]}"; do
-    wait_until 1 xsession_ended "$pid" || kill -9 "$pid" 2>/dev/null
+    wait_until 1 xsession_ended "$pid" || { e2e_backtrace "$pid"; kill -9 "$pid" 2>/dev/null; }
   done
   e2e_backend_stop
   [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
@@ -224,7 +242,10 @@ e2e_running() { kill -0 "$PVESK_PID" 2>/dev/null; }
 # Waits up to SECONDS for the program to end and checks its exit status.
 e2e_expect_exit() {
   local expected="$1" seconds="${2:-10}" status
-  wait_until "$seconds" e2e_not_running || fail "the program still runs $seconds s after it should have ended"
+  if ! wait_until "$seconds" e2e_not_running; then
+    e2e_backtrace "$PVESK_PID"
+    fail "the program still runs $seconds s after it should have ended"
+  fi
   wait "$PVESK_PID"
   status=$?
   [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"

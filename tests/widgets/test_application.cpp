@@ -295,6 +295,8 @@ private slots:
     void titleIsExecutableNameWithoutLastExtension();
     void mainWindowLifecycle();
     void formCreation();
+    void endAfterForms_data();
+    void endAfterForms();
     void buttonOrderUnderRealGnomeTheme_data();
     void buttonOrderUnderRealGnomeTheme();
 };
@@ -795,6 +797,32 @@ void TestApplication::formCreation()
     QCOMPARE(run.exitCode, 0);
 }
 
+// The end without Qt's teardown still does the program's own: the forms
+// destroyed, the last created first, and what they wrote reaches the pipe
+// although nothing flushed it. Offscreen, as on X11, the normal end stays.
+void TestApplication::endAfterForms_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("at once") << QStringLiteral("end-after-forms")
+                             << QStringList{"written", "destroyed second", "destroyed first"} << 5;
+    QTest::newRow("normal end where teardown is sound")
+        << QStringLiteral("end-where-teardown-hangs")
+        << QStringList{"written", "returned", "destroyed second", "destroyed first"} << 0;
+}
+
+void TestApplication::endAfterForms()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
+    const ChildRun run = RunChild(mode);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.lines, lines);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
 void TestApplication::buttonOrderUnderRealGnomeTheme_data()
 {
     QTest::addColumn<QString>("variable");
@@ -876,7 +904,8 @@ public:
     {
         seenSelf = *ref == this;
     }
-    ~RecordingForm() override { Say(QStringLiteral("destroyed ") + name_); }
+    // Not flushed: the end of the process must flush it.
+    ~RecordingForm() override { std::cout << "destroyed " << name_.toStdString() << '\n'; }
     bool seenSelf = false;
 
 private:
@@ -1008,6 +1037,19 @@ int RunChildScenario(const std::string& mode)
         } catch (const vesk::EResNotFound&) {
         }
         Say(QStringLiteral("failed construction clears reference=%1").arg(FailingForm::ref == nullptr));
+        return 0;
+    }
+
+    if (mode == "end-after-forms" || mode == "end-where-teardown-hangs") {
+        static RecordingForm* first = nullptr;
+        static RecordingForm* second = nullptr;
+        Application->CreateForm(first, &first, QStringLiteral("first"));
+        Application->CreateForm(second, &second, QStringLiteral("second"));
+        std::cout << "written\n";
+        if (mode == "end-after-forms")
+            Application->EndAfterForms(5);
+        Application->EndWhereTeardownHangs(5);
+        std::cout << "returned\n";
         return 0;
     }
 
