@@ -66,7 +66,8 @@ menu_keys() {
 # for it; the focus is on "Berechnen" after a press.
 open_save_dialog() {
   menu_keys Down Down Return
-  SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 15)"
+  # On a loaded machine the dialog takes long to show.
+  SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 30)"
   [ -n "$SAVE_DLG" ] || fail "no save dialog \"$SAVE_TITLE\" appeared"
   wait_until 5 e2e_is_active "$SAVE_DLG" || fail "the save dialog did not become active"
 }
@@ -144,11 +145,14 @@ start_session_unprivileged() {
 }
 
 # The save dialog asks first whether to replace the file that is there,
-# "No" chosen; the button before it is "Yes".
+# "No" chosen; the button before it is "Yes". The question, titled like the
+# save dialog, takes the focus from it: the keys wait for that.
 replace_existing() {
-  sleep 1
+  wait_until 15 question_shown || fail "the save dialog did not ask whether to replace the file"
+  sleep 0.5
   key shift+Tab space
 }
+question_shown() { ! e2e_is_active "$SAVE_DLG" && e2e_window_shown "^$SAVE_TITLE\$"; }
 
 # Waits for the warning about FOLDER/Kapitalanlage.pdf; where none comes,
 # says whether the older file was overwritten or replaced.
