@@ -6,17 +6,28 @@
 #   1. debootstrap makes a minimal trixie root in a new folder;
 #   2. it gets a copy of the tree's tracked files (never the build folders);
 #   3. inside, tools/setup.sh installs the `linux` group, the `ci` preset is
-#      built (warnings as errors) and CTest runs the Linux suite, with
-#      tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
-#      vesk-table, the widgets, the structure and start-up checks, the
-#      desktop entry, every end-to-end test on X11 and on Wayland, Orca, the
-#      hostile client, and the Debian package with trixie's lintian,
-#      appstreamcli and desktop-file-validate. Left out, as they do not
-#      depend on the release or Qt: the long comparison with the reference
-#      model (reference.vesk-table; its self-check runs), the sanitizer and
-#      fuzz builds. They run on Debian 12 and under Wine.
-#   4. whatever happened, every process inside is ended, the mounts are
-#      undone and the root is removed.
+#      built (warnings as errors) and CTest runs the whole `ci` suite but
+#      reference.vesk-table (`ctest --preset ci -E '^reference\.vesk-table$'`),
+#      with tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
+#      vesk-table and its manual pages' examples, the widgets, the
+#      reference model's self-check, the structure and start-up checks, the
+#      desktop entry as installed (desktop_install), the fixed slices of the
+#      sweep (sweep.format, sweep.year), the fuzz corpus replayed by the
+#      plain build (fuzz-numtext.corpus), every end-to-end test on X11 and
+#      on Wayland, Orca, the hostile client, and the Debian package with
+#      trixie's lintian, appstreamcli and desktop-file-validate. Left out,
+#      as they do not depend on the release or Qt: the long comparison with
+#      the reference model (reference.vesk-table), the sanitizer build and
+#      the fuzzing itself. They run on Debian 12 and under Wine.
+#   4. on every exit, passed, failed or stopped by INT, TERM or HUP (exit
+#      status 130, 143, 129): this script's processes and every process
+#      whose root is the chroot are ended (TERM, then KILL), and the mounts
+#      below the root are undone (umount, else a lazy umount -l). Then the
+#      folder of the run, the root and its logs with it, is removed, and the
+#      stage ends with the status of its steps. Only if a mount is still
+#      there after that is the folder kept: the mounts are listed and the
+#      stage fails (exit status 1), since removing the folder would reach
+#      into the machine's /dev or /proc.
 #
 # Runs as root (through sudo otherwise). The .deb files apt downloads are
 # kept between runs in VESK_DEBIAN13_CACHE (default ~/.cache/vesk/debian13),

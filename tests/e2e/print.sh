@@ -14,12 +14,21 @@
 #                   LC_PAPER
 #   no-permission   a folder the program's user may not write to: the warning
 #                   names the file, nothing is written, the window and its
-#                   table go on unchanged (the program runs as an unprivileged
-#                   user under root, for whom permissions do not hold)
+#                   table go on unchanged
+#   locked-older    an older file of the same name, writable itself, in a
+#                   folder the program's user may not write to: replacing it
+#                   chosen, the warning, the old file unchanged, no other file
+#   read-only-older a read-only older file of the program's user in a folder
+#                   it may write to: the same (a new file renamed over it
+#                   would replace a file the user protected)
 #   full-disk       a full tmpfs holding an older file of the same name: the
 #                   warning, the old file unchanged, no half-written file
 #   missing-folder  a folder that does not exist: the save dialog refuses it
 #                   and stays; nothing is written
+#
+# The three cases of permissions run the program as an unprivileged user
+# when the test runs as root, for whom permissions do not hold: as the user
+# nobody on X11 too, as on Wayland.
 E2E_CASE="$1"
 E2E_A11Y=1
 source "$(dirname "$0")/harness.sh"
@@ -57,7 +66,8 @@ menu_keys() {
 # for it; the focus is on "Berechnen" after a press.
 open_save_dialog() {
   menu_keys Down Down Return
-  SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 15)"
+  # On a loaded machine the dialog takes long to show.
+  SAVE_DLG="$(e2e_find_window "^$SAVE_TITLE\$" 30)"
   [ -n "$SAVE_DLG" ] || fail "no save dialog \"$SAVE_TITLE\" appeared"
   wait_until 5 e2e_is_active "$SAVE_DLG" || fail "the save dialog did not become active"
 }
@@ -121,6 +131,53 @@ save_and_check_rows() {
   PDF="$pdf"
 }
 
+# Starts the session with the program to run as a user for whom
+# permissions hold: under root the user nobody, on X11 as on Wayland.
+start_session_unprivileged() {
+  if [ "$(id -u)" -eq 0 ] && e2e_x11; then
+    E2E_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  e2e_start_session
+  if [ "${#E2E_AS_USER[@]}" -gt 0 ]; then
+    chmod 711 "$E2E_TMP"
+    chown 65534:65534 "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config"
+  fi
+}
+
+# The save dialog asks first whether to replace the file that is there,
+# "No" chosen; the button before it is "Yes". The question, titled like the
+# save dialog, takes the focus from it: the keys wait for that.
+replace_existing() {
+  wait_until 15 question_shown || fail "the save dialog did not ask whether to replace the file"
+  sleep 0.5
+  key shift+Tab space
+}
+question_shown() { ! e2e_is_active "$SAVE_DLG" && e2e_window_shown "^$SAVE_TITLE\$"; }
+
+# Waits for the warning about FOLDER/Kapitalanlage.pdf; where none comes,
+# says whether the older file was overwritten or replaced.
+expect_warning_over_older() {
+  local folder="$1" file="$1/Kapitalanlage.pdf"
+  if [ -z "$(e2e_find_window "^$(e2e_title)\$" 15)" ]; then
+    cmp -s "$file" "$E2E_TMP/older" ||
+      fail "no warning, and the older file was written over: $(ls -l "$folder" | tail -n +2 | tr '\n' ';')"
+    fail "no warning appeared, the older file unchanged"
+  fi
+  expect_save_warning "$file"
+}
+
+# The older file in FOLDER byte for byte as it was ($E2E_TMP/older), with
+# its mode, and nothing beside it: no temporary file left behind.
+expect_older_kept() {
+  local folder="$1" file="$1/Kapitalanlage.pdf"
+  cmp -s "$file" "$E2E_TMP/older" || fail "the older file was changed: $(head -c 200 "$file" | tr -c '[:print:]' '?')"
+  [ "$(stat -c %a "$file")" = "$(stat -c %a "$E2E_TMP/older")" ] ||
+    fail "the older file's mode changed from $(stat -c %a "$E2E_TMP/older") to $(stat -c %a "$file")"
+  [ "$(ls -A "$folder")" = "Kapitalanlage.pdf" ] ||
+    fail "another file was left beside the older one: $(ls -A "$folder" | tr '\n' ' ')"
+  e2e_log "the older file is unchanged, and alone in its folder"
+}
+
 case "$E2E_CASE" in
   rows-20)
     e2e_start_session
@@ -151,15 +208,7 @@ case "$E2E_CASE" in
     done
     ;;
   no-permission)
-    if [ "$(id -u)" -eq 0 ] && e2e_x11; then
-      # Root writes anywhere: the program runs as nobody, as on Wayland.
-      E2E_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    fi
-    e2e_start_session
-    if [ "${#E2E_AS_USER[@]}" -gt 0 ]; then
-      chmod 711 "$E2E_TMP"
-      chown 65534:65534 "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config"
-    fi
+    start_session_unprivileged
     locked="$E2E_TMP/locked"
     mkdir -m 755 "$locked"
     [ "${#E2E_AS_USER[@]}" -gt 0 ] || chmod 555 "$locked"
@@ -169,6 +218,44 @@ case "$E2E_CASE" in
     save_as "$locked/Kapitalanlage.pdf"
     expect_save_warning "$locked/Kapitalanlage.pdf"
     [ -z "$(ls -A "$locked")" ] || fail "something was written into the locked folder: $(ls -A "$locked")"
+    expect_table_unchanged "after the warning"
+    ;;
+  locked-older)
+    start_session_unprivileged
+    locked="$E2E_TMP/locked"
+    mkdir -m 755 "$locked"
+    # Writable itself: only the folder stands against a write in place.
+    printf 'the older file, to be kept\n' >"$locked/Kapitalanlage.pdf"
+    chmod 666 "$locked/Kapitalanlage.pdf"
+    cp -p "$locked/Kapitalanlage.pdf" "$E2E_TMP/older"
+    [ "${#E2E_AS_USER[@]}" -gt 0 ] || chmod 555 "$locked"
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8
+    press 1000 4 3
+    open_save_dialog
+    save_as "$locked/Kapitalanlage.pdf"
+    replace_existing
+    expect_warning_over_older "$locked"
+    expect_older_kept "$locked"
+    expect_table_unchanged "after the warning"
+    ;;
+  read-only-older)
+    start_session_unprivileged
+    folder="$E2E_TMP/folder"
+    mkdir -m 755 "$folder"
+    printf 'the older file, to be kept\n' >"$folder/Kapitalanlage.pdf"
+    chmod 444 "$folder/Kapitalanlage.pdf"
+    if [ "${#E2E_AS_USER[@]}" -gt 0 ]; then
+      chown 65534:65534 "$folder" "$folder/Kapitalanlage.pdf"
+      "${E2E_AS_USER[@]}" test -w "$folder" || fail "the program's user cannot write to $folder"
+    fi
+    cp -p "$folder/Kapitalanlage.pdf" "$E2E_TMP/older"
+    e2e_start_pvesk "$PVESK" de_DE.UTF-8
+    press 1000 4 3
+    open_save_dialog
+    save_as "$folder/Kapitalanlage.pdf"
+    replace_existing
+    expect_warning_over_older "$folder"
+    expect_older_kept "$folder"
     expect_table_unchanged "after the warning"
     ;;
   full-disk)
@@ -187,10 +274,7 @@ case "$E2E_CASE" in
     press 1000 4 3
     open_save_dialog
     save_as "$full/Kapitalanlage.pdf"
-    # The dialog asks first whether to replace the file that is there, "No"
-    # chosen; the button before it is "Yes".
-    sleep 1
-    key shift+Tab space
+    replace_existing
     expect_save_warning "$full/Kapitalanlage.pdf"
     cmp -s "$full/Kapitalanlage.pdf" "$E2E_TMP/older" || fail "the older file was changed"
     [ "$(ls -A "$full" | sort | tr '\n' ' ')" = "Kapitalanlage.pdf filler " ] ||
