@@ -181,7 +181,7 @@ if [ -n "$package" ]; then
     echo "the Debian 12 package does not install on a fresh Debian 13" >&2
     exit 1
   }
-  grep -E '^[0-9]+ upgraded' "$work/package.log"
+  grep -E '^[0-9]+ upgraded' "$work/package.log" || true
   inside dpkg-query -W -f='${Package} ${Version}: ${Status}\n' vesk
   step_done
 else
