@@ -24,6 +24,7 @@ file and line and what it uses, and status 1.
 """
 
 import argparse
+import os
 import pathlib
 import re
 import sys
@@ -38,12 +39,16 @@ CMAKE_PRIVATE_DIRS = re.compile(r"\b\w*_PRIVATE_INCLUDE_DIRS\b")
 
 def files(root):
     """The C++ and CMake files of the tree, outside hidden and build folders."""
-    for path in sorted(root.rglob("*")):
-        parts = path.relative_to(root).parts
-        if any(p.startswith(".") for p in parts) or parts[0].startswith("build"):
-            continue
-        if path.is_file() and (path.suffix in CXX_SUFFIXES or is_cmake(path)):
-            yield path
+    found = []
+    for folder, subfolders, names in os.walk(root):
+        top = pathlib.Path(folder) == root
+        subfolders[:] = [d for d in subfolders
+                         if not d.startswith(".") and not (top and d.startswith("build"))]
+        for name in names:
+            path = pathlib.Path(folder, name)
+            if path.suffix in CXX_SUFFIXES or is_cmake(path):
+                found.append(path)
+    return sorted(found)
 
 
 def is_cmake(path):
