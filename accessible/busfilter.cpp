@@ -23,75 +23,51 @@
 
 #include "accessible/editaccessible.h"
 
-// Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp in Qt 6.4.2)
-// handles these calls so that no answer of the program's interfaces can make
-// them safe. The filter answers or corrects them before the bridge sees
-// them, and hands every other call on to it unchanged:
+// The filter stands in front of Qt's AT-SPI bridge
+// (src/gui/accessible/linux/atspiadaptor.cpp) for the calls that the bridge
+// handles so that no answer of the program's interfaces can make them safe.
+// It answers or corrects them before the bridge sees them, and hands every
+// other call on to it unchanged:
 //
-// - Text.GetRangeExtents (AtSpiAdaptor::getRangeExtents) asks characterRect
-//   for every offset from the start to the end the client gives. An end far
-//   past the text costs a call per offset, and an end of 2^31 - 1 never ends:
-//   "for (int i=startOffset + 1; i <= endOffset; i++)" overflows. The filter
-//   moves start and end to the text's edges, which leaves the answer as it
-//   was (there is no character outside the text) and bounds the loop. A
-//   field's range it answers itself, with the same rectangles joined in one
-//   pass (TEditAccessible::rangeRect): offset by offset, a range of a long
-//   text keeps the program busy for minutes.
-// - Text.GetBoundedRanges (AtSpiAdaptor::textInterface) replies with a list
-//   type, QSpiTextRangeList, that the bridge never registers with Qt D-Bus,
-//   so the reply is never sent and the client waits for its time-out. The
-//   filter replies with what the bridge means to say: no ranges.
-// - EditableText.InsertText (AtSpiAdaptor::editableTextInterface) sizes the
-//   text to insert to the length the client gives (QString::resize): longer
-//   than the text it pads it with whatever lies in memory, and near 2^31 it
-//   asks for gigabytes. The filter cuts the length to the text's.
-//
-// - org.freedesktop.DBus.Properties (AtSpiAdaptor::handleMessage) reads the
-//   property's name as the second argument of every call, GetAll (which has
-//   one) included: QList::at past the end, and the program ends. The filter
-//   answers GetAll, and a Get or Set with the wrong number of arguments,
-//   with an error.
-// - Table calls (AtSpiAdaptor::tableInterface) are taken by an object with
-//   only a table cell's interface, such as every cell of the table, and then
-//   use its table interface, which it has not: the program ends.
-//   EditableText calls (AtSpiAdaptor::editableTextInterface) are taken by
-//   any object, and for one without an editable text the bridge edits its
-//   value itself (replaceTextFallback), with QString::insert at the
-//   client's offset: 2^31 - 1 asks for gigabytes of spaces. The filter
-//   answers both, for an object that does not offer the interface, with an
+// - Text.GetRangeExtents: the bridge asks characterRect for every offset
+//   from the start to the end the client gives, for ever at an end of
+//   2^31 - 1. The filter moves start and end to the text's edges, which
+//   leaves the answer as it was and bounds the loop; a field's range it
+//   answers itself, the same rectangles joined in one pass
+//   (TEditAccessible::rangeRect).
+// - Text.GetBoundedRanges: the bridge's reply type is never registered with
+//   Qt D-Bus, so no reply is sent. The filter replies: no ranges.
+// - EditableText.InsertText: the bridge sizes the text to insert to the
+//   length the client gives. The filter cuts the length to the text's.
+// - org.freedesktop.DBus.Properties: the bridge reads a second argument of
+//   every call, GetAll's included. The filter answers GetAll, and a Get or
+//   Set with the wrong number of arguments, with an error.
+// - Table calls to an object without a table (a cell), and EditableText
+//   calls to one without an editable text (a label, whose value the bridge
+//   then edits itself, at any offset): the filter answers them with an
 //   error.
-// - Table.GetRowColumnExtentsAtIndex (AtSpiAdaptor::tableInterface) answers
-//   "found" for whatever cell the table hands back, so an index outside the
-//   table would be found as the no-cell in row -1. The filter answers it as
-//   the bridge answers for a table without columns: not found.
-// - Every method (AtSpiAdaptor::handleMessage and the handlers it calls)
-//   reads its arguments by their place, message.arguments().at(N), without
-//   counting them: a call with one too few ends the program. The filter
-//   answers such a call with an error, counting the arguments each method
-//   takes in the bridge's own description of the object (its introspection).
-// - Properties.Set of org.a11y.atspi.Application's Id (AtSpiAdaptor::
-//   applicationInterface, SetId) stores the id and sends no reply. The
-//   registry sets it without waiting, but any other client waits for its
-//   time-out. The filter replies once the bridge has stored it.
+// - Table.GetRowColumnExtentsAtIndex outside the table: the bridge answers
+//   "found". The filter answers as for a table without columns: not found.
+// - Every method: the bridge reads its arguments by place, without
+//   counting them. The filter answers a call with too few with an error,
+//   counting the arguments each method takes in the bridge's own
+//   description of the object (its introspection).
+// - Properties.Set of org.a11y.atspi.Application's Id: the bridge sends no
+//   reply. The filter replies once the bridge has stored it.
 //
-// Each of them was seen on Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13) in a
-// build without the filter, one call to a fresh program each: GetRangeExtents
-// to 2^31 - 1, GetBoundedRanges, InsertText of length 2^31 - 1, Set of the
-// Id, and an InsertText into a label got no answer within 5 s; a table call
-// to a cell and a call with one argument too few ended the program
-// (SIGSEGV); GetRowColumnExtentsAtIndex(999) answered "found" in row -1.
-// Only GetAll is mended in 6.8.2 (an error, "Interface ... was not found"),
-// where the filter's own error answers first and does no harm. The filter can
-// go once a Qt release has all of them mended. The end-to-end test
-// e2e.accessible.bus-filter shows that it is in place, since the program
-// itself says nothing when it does not find the bridge's connection.
+// Which Qt releases show each fault, how it was seen, and when the filter
+// can go: doc/design.md, "Qt's faults". The end-to-end test
+// e2e.accessible.bus-filter shows that the filter is in place, since the
+// program itself says nothing when it does not find the bridge's
+// connection.
 
 namespace {
 
-// The bridge's connection to the accessibility bus (DBusConnection::
-// connectA11yBus in dbusconnection.cpp) and the tree of object paths it
-// serves (QSPI_OBJECT_PATH_ACCESSIBLE, qspi_constant_mappings_p.h): an object
-// is PATH/ID, ID being its QAccessible::Id, the application PATH/root.
+// The bridge's connection to the accessibility bus, found by the name the
+// bridge gives it (QDBusConnection's public look-up by name; where there is
+// none, the filter stays out), and the tree of object paths it serves, as
+// AT-SPI names them: an object is PATH/ID, ID being its QAccessible::Id, the
+// application PATH/root.
 const QString kConnection = QStringLiteral("a11y");
 const QString kPath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");

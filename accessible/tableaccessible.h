@@ -18,16 +18,12 @@ class TfVesk;
 //
 // Asked for a cell that is not there (a row or column outside the table), it
 // hands back the table's "no cell" (TTableNoCellAccessible), never null.
-// Qt's AT-SPI bridge up to at least 6.4.2 (src/gui/accessible/linux/
-// atspiadaptor.cpp, AtSpiAdaptor::tableInterface: GetRowExtentAt,
-// GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex) uses the cell
-// it asks for without looking at it, so any client on the bus that asks
-// about row 99 would end the program. Seen on Qt 6.4.2 in a build where
-// cellAt() gives null outside the table: GetRowExtentAt(99, 0) and
-// IsSelected(99, 0) ended it (SIGSEGV). Qt 6.8.2 checks: the same build
-// answered 0 and false there and went on. The no-cell can go once the
-// oldest Qt this program is built with checks; on 6.8.2 it is harmless (the
-// accessibility tests pass there).
+// Qt's AT-SPI bridge (src/gui/accessible/linux/atspiadaptor.cpp,
+// AtSpiAdaptor::tableInterface: GetRowExtentAt, GetColumnExtentAt,
+// IsSelected, GetRowColumnExtentsAtIndex) may use the cell it asks for
+// without looking at it, so a null cell for row 99 would end the program.
+// On which Qt that was seen, and when the no-cell can go: doc/design.md,
+// "Qt's faults".
 class TTableAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
     static constexpr int kColumns = static_cast<int>(vesk::kColumns.size());

@@ -123,15 +123,12 @@ void TApplication::AdoptForm(QWidget* form)
 int TApplication::Run()
 {
     if (mainForm_ && !terminated_) {
-        // Qt 6.4 on X11 hands a new window's icon to the window system twice:
-        // when the native window is made (QXcbWindow::create, with the
-        // application's icon) and again right after (QWidgetPrivate::create,
-        // setWindowIcon_sys), each time every size converted and sent, 1.4 MB
-        // for the six sizes. The main window is therefore made while the
-        // application has no icon; the icon then reaches it once, before it is
-        // mapped. Seen on Qt 6.4.2 and 6.8.2 on X11, counting the icon
-        // property's transfers of one start: two without this, one with it.
-        // Can go when Qt sends the icon once.
+        // Qt on X11 hands a new window's icon to the window system twice, when
+        // the native window is made and again right after, each time every
+        // size converted and sent (1.4 MB for the six sizes). The main window
+        // is therefore made while the application has no icon; the icon then
+        // reaches it once, before it is mapped. On which Qt and how that was
+        // seen: doc/design.md, "Qt's faults".
         const QIcon icon = windowIcon();
         if (!icon.isNull())
             setWindowIcon(QIcon());
@@ -141,9 +138,8 @@ int TApplication::Run()
         mainForm_->show();
         if (!icon.isNull())
             setWindowIcon(icon);
-        // In front and active, as a program's window is after its start. No
-        // fault of Qt's: without these two the window was active at start
-        // all the same, on Qt 6.4.2 and 6.8.2 under openbox.
+        // In front and active, as a program's window is after its start
+        // (against no fault of Qt's: doc/design.md, "Qt's faults").
         mainForm_->raise();
         mainForm_->activateWindow();
     }

@@ -33,9 +33,8 @@ void FitFrame(QWidget* window)
 // Waits for the window manager's frame: the first time the frame reaches
 // beyond the client area, the frame is fitted once more, and the watch ends.
 // Until then Qt knows no frame on X11 (the frame geometry is the client
-// area's). Seen on Qt 6.4.2 and 6.8.2 under openbox: without this second fit
-// the frame on an 800 x 600 screen reached 2 pixels past its right edge and
-// 25 past its bottom; with it, it fits.
+// area's), so the first fit leaves the frame out. On which Qt and how that
+// was seen: doc/design.md, "Qt's faults".
 class TFrameWatch : public QObject {
 public:
     explicit TFrameWatch(QWidget* window) : QObject(window), window_(window) {}

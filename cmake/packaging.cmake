@@ -65,19 +65,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # No Homepage field: the project has no web site yet.
 # The Qt runtime libraries (with the X11 platform plugin) come in through
-# dpkg-shlibdeps; the window's "Arial" needs a face with Arial's metrics.
-# The fields' accessible text reads Qt's private text engine, whose layout
-# may change with any release of Qt: the program needs the Qt it was built
-# with. Debian's Qt core library provides that as a virtual package with
-# its version: qt6-base-abi on Debian 12, qt6-base-private-abi on 13.
+# dpkg-shlibdeps. The program uses Qt's public API only, so they name no
+# exact Qt, and the package built on Debian 12 installs on Debian 13 as well
+# (tests/package/check_depends.sh refuses a pin). The window's "Arial" needs
+# a face with Arial's metrics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
-execute_process(COMMAND dpkg-query -W "-f=\${Provides}\n" "libqt6core6*"
-                OUTPUT_VARIABLE vesk_qt_provides ERROR_QUIET)
-string(REGEX MATCH "qt6-base(-private)?-abi \\(= [0-9.]+\\)" vesk_qt_abi "${vesk_qt_provides}")
-if(vesk_qt_abi)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${vesk_qt_abi}")
-endif()
 # Qt's own dialogs (print, save, the fields' context menu) in the user's
 # language; the window works without them, in English there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")

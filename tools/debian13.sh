@@ -4,8 +4,11 @@
 # step shows here:
 #
 #   1. debootstrap makes a minimal trixie root in a new folder;
-#   2. it gets a copy of the tree's tracked files (never the build folders);
-#   3. inside, tools/setup.sh installs the `linux` group, the `ci` preset is
+#   2. the Debian package given (built on Debian 12) is installed there with
+#      `apt-get install ./….deb`, as a user installs it, before anything
+#      else: apt resolves its dependencies on the minimal root;
+#   3. it gets a copy of the tree's tracked files (never the build folders);
+#   4. inside, tools/setup.sh installs the `linux` group, the `ci` preset is
 #      built (warnings as errors) and CTest runs the whole `ci` suite but
 #      reference.vesk-table (`ctest --preset ci -E '^reference\.vesk-table$'`),
 #      with tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
@@ -19,7 +22,9 @@
 #      as they do not depend on the release or Qt: the long comparison with
 #      the reference model (reference.vesk-table), the sanitizer build and
 #      the fuzzing itself. They run on Debian 12 and under Wine.
-#   4. on every exit, passed, failed or stopped by INT, TERM or HUP (exit
+#   5. the installed /usr/bin/pvesk runs one end-to-end case on X11: the
+#      window, a press of 1000 / 4 / 3, Close, exit status 0;
+#   6. on every exit, passed, failed or stopped by INT, TERM or HUP (exit
 #      status 130, 143, 129): this script's processes and every process
 #      whose root is the chroot are ended (TERM, then KILL), and the mounts
 #      below the root are undone (umount, else a lazy umount -l). Then the
@@ -29,9 +34,14 @@
 #      stage fails (exit status 1), since removing the folder would reach
 #      into the machine's /dev or /proc.
 #
-# Runs as root (through sudo otherwise). The .deb files apt downloads are
-# kept between runs in VESK_DEBIAN13_CACHE (default ~/.cache/vesk/debian13),
-# copied in and out, so that two runs never share a file that apt writes.
+#   tools/debian13.sh [PACKAGE.deb]
+#
+# The package is the argument or VESK_DEBIAN13_PACKAGE (tools/test.sh hands
+# over the one its Debian 12 stage built); without one, steps 2 and 5 are
+# skipped, and the stage says so. Runs as root (through sudo otherwise). The
+# .deb files apt downloads are kept between runs in VESK_DEBIAN13_CACHE
+# (default ~/.cache/vesk/debian13), copied in and out, so that two runs never
+# share a file that apt writes.
 # VESK_DEBIAN_MIRROR names the archive (default http://deb.debian.org/debian),
 # VESK_DEBIAN13_WORK the folder the root is made in (default /var/tmp).
 #
@@ -43,10 +53,15 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
 cache="${VESK_DEBIAN13_CACHE:-$HOME/.cache/vesk/debian13}"
+package="${1:-${VESK_DEBIAN13_PACKAGE:-}}"
+if [ -n "$package" ]; then
+  [ -f "$package" ] || { echo "tools/debian13.sh: no package $package" >&2; exit 1; }
+  package="$(realpath "$package")"
+fi
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo VESK_DEBIAN13_CACHE="$cache" VESK_DEBIAN_MIRROR="${VESK_DEBIAN_MIRROR:-}" \
     VESK_TESTS_REQUIRE_ALL="${VESK_TESTS_REQUIRE_ALL:-}" \
-    VESK_DEBIAN13_WORK="${VESK_DEBIAN13_WORK:-}" bash "$0" "$@"
+    VESK_DEBIAN13_WORK="${VESK_DEBIAN13_WORK:-}" VESK_DEBIAN13_PACKAGE="$package" bash "$0"
 fi
 mirror="${VESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 jobs="$(nproc)"
@@ -157,6 +172,33 @@ mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 step_done
 
+# Runs a command in the root with a plain environment.
+inside() {
+  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    VESK_TESTS_REQUIRE_ALL="${VESK_TESTS_REQUIRE_ALL:-}" "$@"
+}
+cp -l "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
+  cp "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+
+if [ -n "$package" ]; then
+  step "the Debian 12 package, installed first: apt-get install ./$(basename "$package")"
+  echo "Depends: $(dpkg-deb -f "$package" Depends)"
+  mkdir -m 755 "$root/tmp/vesk-package"
+  install -m 644 "$package" "$root/tmp/vesk-package/"
+  run inside sh -c "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y \
+      /tmp/vesk-package/$(basename "$package")" >"$work/package.log" 2>&1 || {
+    tail -n 30 "$work/package.log" >&2
+    echo "the Debian 12 package does not install on a fresh Debian 13" >&2
+    exit 1
+  }
+  grep -E '^[0-9]+ upgraded' "$work/package.log" || true
+  inside dpkg-query -W -f='${Package} ${Version}: ${Status}\n' vesk
+  step_done
+else
+  echo "== Debian 13: no package given: its install and its window are not tried"
+fi
+
 step "the tree's tracked files"
 mkdir -p "$root/src"
 (
@@ -173,16 +215,7 @@ mkdir -p "$root/src"
 ) | tar -C "$root/src" -xf -
 step_done
 
-# Runs a command in the root with a plain environment.
-inside() {
-  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    VESK_TESTS_REQUIRE_ALL="${VESK_TESTS_REQUIRE_ALL:-}" "$@"
-}
-
 step "tools/setup.sh linux"
-cp -l "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
-  cp "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
 status=0
 run inside bash -c 'cd /src && bash tools/setup.sh linux' >"$work/setup.log" 2>&1 || status=$?
 # Kept for the next run, whatever happened (as links where they can be: a
@@ -211,3 +244,12 @@ run inside bash -c "cd /src && ctest --preset ci -j $jobs -E '^reference\\.vesk-
   exit 1
 }
 step_done
+
+if [ -n "$package" ]; then
+  step "the installed /usr/bin/pvesk on X11: a press, Close"
+  run inside bash -c "cd /src && bash tests/e2e/close.sh button /usr/bin/pvesk" || {
+    echo "the Debian 12 package's pvesk failed on Debian 13" >&2
+    exit 1
+  }
+  step_done
+fi

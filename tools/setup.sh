@@ -22,10 +22,6 @@ source "$(dirname "$0")/lib.sh"
 run_packages=(
   g++ make cmake ninja-build
   qt6-base-dev libgl-dev
-  # Qt's private headers: the fields' accessible text reads the field's own
-  # layout and the shaped line of Qt's text engine
-  # (accessible/editaccessible.cpp, accessible/linegeometry.cpp)
-  qt6-base-private-dev
   fonts-liberation2 fonts-dejavu-core
   # Qt's own dialogs (print, file, the fields' context menu) in German
   qt6-translations-l10n

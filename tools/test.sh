@@ -86,7 +86,12 @@ fuzz_cleanup
 trap - EXIT
 
 stage "Debian 13: the Linux suite in a fresh trixie root"
-bash tools/debian13.sh
+# With the package that the first stage's package check built here on
+# Debian 12: installed first in the fresh root, its window opened there.
+debs=(build/ci/tests/package/work/vesk_*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] ||
+  { echo "no single package of the ci build: ${debs[*]}" >&2; exit 1; }
+bash tools/debian13.sh "${debs[0]}"
 
 stage "Windows: cross-built with MinGW-w64, tested under Wine"
 # Builds Qt for Windows first when its cache is missing or stale
