@@ -218,7 +218,7 @@ TEST(PageLayout, TheLongestBarOfTheTableFillsTheColumnWhereverItStands)
         ASSERT_EQ(table.pages.size(), 1u);
         const vesk::TPage& page = table.pages.front();
         ExpectNothingCutOrCovered(page, metrics);
-        const double barX = Find(page, "Balken")->x;
+        const double barX = Find(page, "Balken")->X;
         const double full = 510 - barX;
         const double longest = *std::max_element(c.marks.begin(), c.marks.end());
         // The rule, then one bar a row.

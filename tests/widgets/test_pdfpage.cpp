@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/widgets/fixture.h"
+#include "uvesk/tablepages.h"
 #include "uvesk/uvesk.h"
 
 namespace {
@@ -119,7 +120,7 @@ private:
         window_->e_lz->setText(term);
         window_->b_berechnenClick(window_->b_berechnen);
         const QString pdf = scratch_.filePath(QStringLiteral("page.pdf"));
-        if (!window_->SaveTablePdf(pdf))
+        if (!SaveTablePdf(window_.get(), window_->Sheet(), window_->PaperSize(), pdf))
             return {};
         QProcess render;
         render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"),
