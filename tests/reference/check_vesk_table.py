@@ -535,10 +535,21 @@ def command(exe, case):
     return argv
 
 
+# With --sparse-leak-check (an instrumented build), the generated cases run
+# without the leak check at exit, which costs about as much as the rest of an
+# instrumented run; the fixed and locale cases, which reach every setting and
+# edge value, keep it. Every case keeps the address and undefined-behaviour
+# checks.
+unchecked_leaks = set()
+
+
 def environment(case):
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"
            and k != "LANGUAGE"}
     env.update(case.locale or {"LC_ALL": "C.UTF-8"})
+    if case.name in unchecked_leaks:
+        options = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
     return env
 
 
@@ -620,6 +631,8 @@ def main():
                         help="also separators that are signs or the exponent letter")
     parser.add_argument("--windows", action="store_true",
                         help="the Windows build through Wine: Windows' separators and command lines")
+    parser.add_argument("--sparse-leak-check", action="store_true",
+                        help="an instrumented build: the leak check on the fixed and locale cases only")
     parser.add_argument("exe")
     options = parser.parse_args()
 
@@ -631,9 +644,12 @@ def main():
     settings_by_name = dict(SETTINGS)
     if options.hostile:
         settings_by_name.update(HOSTILE_SETTINGS)
+    generated = generate(options.seed, options.cases, settings_by_name)
+    if options.sparse_leak_check:
+        unchecked_leaks.update(case.name for case in generated)
     cases = (fixed_cases(settings_by_name)
              + locale_cases(available_locales(), options.windows)
-             + generate(options.seed, options.cases, settings_by_name))
+             + generated)
     left_out = 0
     if options.windows:
         carried = [case for case in cases
