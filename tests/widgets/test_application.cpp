@@ -295,8 +295,6 @@ private slots:
     void titleIsExecutableNameWithoutLastExtension();
     void mainWindowLifecycle();
     void formCreation();
-    void endAfterForms_data();
-    void endAfterForms();
     void buttonOrderUnderRealGnomeTheme_data();
     void buttonOrderUnderRealGnomeTheme();
 };
@@ -738,6 +736,14 @@ void TestApplication::endingPaths_data()
                                                        << QStringList{"ref cleared", "dialog " + missingLayout};
     QTest::newRow("start-up failure before Initialize") << "startup-uninitialized" << 217
                                                          << QStringList{"ref cleared"};
+    // The end without Qt's teardown still does the program's own: the forms
+    // destroyed, the last created first, and what they wrote reaches the pipe
+    // although nothing flushed it. Offscreen, as on X11, the normal end stays.
+    QTest::newRow("ended at once after the forms")
+        << "end-after-forms" << 5 << QStringList{"written", "destroyed second", "destroyed first"};
+    QTest::newRow("normal end where teardown is sound")
+        << "end-where-teardown-hangs" << 0
+        << QStringList{"written", "returned", "destroyed second", "destroyed first"};
 }
 
 void TestApplication::endingPaths()
@@ -795,32 +801,6 @@ void TestApplication::formCreation()
                                      "second form is not the main form=1", "failed construction clears reference=1",
                                      "destroyed second", "destroyed first"}));
     QCOMPARE(run.exitCode, 0);
-}
-
-// The end without Qt's teardown still does the program's own: the forms
-// destroyed, the last created first, and what they wrote reaches the pipe
-// although nothing flushed it. Offscreen, as on X11, the normal end stays.
-void TestApplication::endAfterForms_data()
-{
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("at once") << QStringLiteral("end-after-forms")
-                             << QStringList{"written", "destroyed second", "destroyed first"} << 5;
-    QTest::newRow("normal end where teardown is sound")
-        << QStringLiteral("end-where-teardown-hangs")
-        << QStringList{"written", "returned", "destroyed second", "destroyed first"} << 0;
-}
-
-void TestApplication::endAfterForms()
-{
-    QFETCH(QString, mode);
-    QFETCH(QStringList, lines);
-    QFETCH(int, exitCode);
-    const ChildRun run = RunChild(mode);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.lines, lines);
-    QCOMPARE(run.exitCode, exitCode);
 }
 
 void TestApplication::buttonOrderUnderRealGnomeTheme_data()
