@@ -125,12 +125,15 @@ QAccessibleInterface* ObjectAt(const QString& path)
     return accessible && accessible->isValid() ? accessible : nullptr;
 }
 
-// The window or dialog an object is in, found as the bridge finds it for
-// window coordinates (getWindow in atspiadaptor.cpp): the object itself or
-// its nearest ancestor of either role.
+// The top-level window an object is in, which window coordinates count
+// from: the object itself or its nearest ancestor that is a window or a
+// dialog, or a top-level object of the application (the main window, which
+// has the client role). See "Qt's faults" in doc/design.md.
 QAccessibleInterface* EnclosingWindow(QAccessibleInterface* accessible)
 {
-    while (accessible && accessible->role() != QAccessible::Dialog && accessible->role() != QAccessible::Window)
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    while (accessible && accessible->role() != QAccessible::Dialog && accessible->role() != QAccessible::Window
+           && accessible->parent() != application)
         accessible = accessible->parent();
     return accessible;
 }

@@ -56,9 +56,10 @@ $expected"
 # GetRangeExtents of the whole text of the field FIELD (a11y.py extents) in
 # the window titled TITLE, client window WINDOW: in screen coordinates where
 # the bridge puts the field's first character on the screen; in window
-# coordinates the same less the origin of the window the bridge counts from:
-# the window's client where its role is a window's (a dialog), else the
-# screen's (the main window: Qt gives a top-level QWidget the client role).
+# coordinates the same less the origin of the window's client, the main
+# window's too. The bridge's own character extents in window coordinates
+# agree in the dialog; in the main window Qt 6.4.2's count from the screen
+# (its main window has the client role), 6.8.2's from the window.
 expect_range_extents() {
   local title="$1" field="$2" window="$3" what="$4" extents geometry rx ry rw rh wx wy ww wh cx cy cwx cwy ox oy
   extents="$(a11y extents "$APP" "$title" "$field")" || fail "the extents of $what could not be read"
@@ -70,13 +71,11 @@ expect_range_extents() {
   [ "$ox" -ge 50 ] && [ "$oy" -ge 50 ] || fail "the client of $what's window stands at $ox $oy, near the screen's origin"
   [ "$rw" -gt 0 ] && [ "$rh" -gt 0 ] || fail "the range of $what has no size: $extents"
   [ "$rx $ry" = "$cx $cy" ] || fail "in screen coordinates the range of $what starts at $rx $ry, its first character at $cx $cy"
-  [ "$wx $wy" = "$cwx $cwy" ] || fail "in window coordinates the range of $what starts at $wx $wy, its first character at $cwx $cwy"
   [ "$rw $rh" = "$ww $wh" ] || fail "the range of $what is ${rw}x$rh on the screen, ${ww}x$wh in the window"
-  if [ "$title" = VESK ]; then
-    [ "$wx $wy" = "$rx $ry" ] || fail "window coordinates of $what: $wx $wy, the screen's $rx $ry"
-  else
-    [ "$((rx - wx)) $((ry - wy))" = "$ox $oy" ] \
-      || fail "window coordinates of $what, $wx $wy, are not the screen's $rx $ry less the client origin $ox $oy"
+  [ "$((rx - wx)) $((ry - wy))" = "$ox $oy" ] \
+    || fail "window coordinates of $what, $wx $wy, are not the screen's $rx $ry less the client origin $ox $oy"
+  if [ "$title" != VESK ]; then
+    [ "$wx $wy" = "$cwx $cwy" ] || fail "in window coordinates the range of $what starts at $wx $wy, its first character at $cwx $cwy"
   fi
   e2e_log "the range of $what is where the bridge puts its first character, in either coordinates"
 }
