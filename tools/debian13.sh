@@ -11,7 +11,8 @@
 #   4. inside, tools/setup.sh installs the `linux` group, the `ci` preset is
 #      built (warnings as errors) and CTest runs the whole `ci` suite but
 #      reference.vesk-table (`ctest --preset ci -E '^reference\.vesk-table$'`),
-#      with tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
+#      the end-to-end tests after the others and two per core, as in
+#      tools/test.sh, with tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
 #      vesk-table and its manual pages' examples, the widgets, the
 #      reference model's self-check, the structure and start-up checks, the
 #      desktop entry as installed (desktop_install), the fixed slices of the
@@ -60,11 +61,14 @@ if [ -n "$package" ]; then
 fi
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo VESK_DEBIAN13_CACHE="$cache" VESK_DEBIAN_MIRROR="${VESK_DEBIAN_MIRROR:-}" \
-    VESK_TESTS_REQUIRE_ALL="${VESK_TESTS_REQUIRE_ALL:-}" \
+    VESK_TESTS_REQUIRE_ALL="${VESK_TESTS_REQUIRE_ALL:-}" VESK_E2E_JOBS="${VESK_E2E_JOBS:-}" \
     VESK_DEBIAN13_WORK="${VESK_DEBIAN13_WORK:-}" VESK_DEBIAN13_PACKAGE="$package" bash "$0"
 fi
 mirror="${VESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 jobs="$(nproc)"
+# As in tools/test.sh: the end-to-end tests run after the others, two per
+# core (VESK_E2E_JOBS sets another number).
+e2e_jobs="${VESK_E2E_JOBS:-$((jobs * 2))}"
 command -v debootstrap >/dev/null || { echo "debootstrap is not installed (bash tools/setup.sh test installs it)" >&2; exit 1; }
 
 stage_start=$SECONDS
@@ -238,8 +242,12 @@ run inside bash -c "cd /src && cmake --preset ci >/dev/null && cmake --build --p
 tail -n 1 "$work/build.log"
 step_done
 
-step "the Linux suite (ctest -j $jobs)"
-run inside bash -c "cd /src && ctest --preset ci -j $jobs -E '^reference\\.vesk-table\$'" || {
+step "the Linux suite (ctest -j $jobs, the end-to-end tests -j $e2e_jobs)"
+# Both runs, whatever the first gives: a failure shows with all the others.
+suite_status=0
+run inside bash -c "cd /src && ctest --preset ci -j $jobs -LE '^e2e\$' -E '^reference\\.vesk-table\$'" || suite_status=$?
+run inside bash -c "cd /src && ctest --preset ci -j $e2e_jobs -L '^e2e\$'" || suite_status=$?
+[ "$suite_status" -eq 0 ] || {
   echo "tests failed on Debian 13" >&2
   exit 1
 }
