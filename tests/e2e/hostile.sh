@@ -83,6 +83,7 @@ STARTS=0
 restart() {
   local status
   if e2e_running; then
+    e2e_backtrace "$PVESK_PID"
     kill -9 "$PVESK_PID" 2>/dev/null
     wait "$PVESK_PID" 2>/dev/null
     e2e_log "the program did not answer any more and was ended"
