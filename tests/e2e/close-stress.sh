@@ -13,6 +13,12 @@
 # loop, bounded in time, ended with the script. A close that lingers is
 # shown with its threads' backtraces, ended, and counted; the run goes on,
 # and fails at the end with the count.
+#
+# The hang it stands guard against (doc/design.md, "Qt's faults") shows
+# more on some machines, even on some cores of one machine, than on others:
+# on one 8-core virtual machine the program without its Wayland end hung in
+# 5 of 20 closes (Qt 6.4.2) and 9 of 20 (Qt 6.8.2) on two of its cores, and
+# in none of 20 on four others.
 source "$(dirname "$0")/harness.sh"
 PVESK="$1"
 # Under the load a start takes longer.
