@@ -33,9 +33,9 @@ public:
     // and error, and ends the process with `exitStatus`, without Qt's own
     // teardown.
     [[noreturn]] void EndAfterForms(int exitStatus);
-    // Ends the process so where Qt's teardown can hang for good (Wayland).
-    // Elsewhere it returns, and the program ends normally: on X11 that end
-    // hands a copied table to a clipboard manager.
+    // Where Qt's teardown can hang for good (Wayland), ends the process
+    // with EndAfterForms. Elsewhere it returns, and the program ends
+    // normally: on X11 that end hands a copied table to a clipboard manager.
     void EndWhereTeardownHangs(int exitStatus);
 
     // The separators read once at start-up; never changed afterwards.

@@ -11,8 +11,8 @@
 #   4. inside, tools/setup.sh installs the `linux` group, the `ci` preset is
 #      built (warnings as errors) and CTest runs the whole `ci` suite but
 #      reference.vesk-table (`ctest --preset ci -E '^reference\.vesk-table$'`),
-#      the end-to-end tests after the others and two per core, as in
-#      tools/test.sh, with tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
+#      the end-to-end tests after the others (vesk_e2e_jobs in lib.sh), with
+#      tools/test.sh's VESK_TESTS_REQUIRE_ALL passed on: the core,
 #      vesk-table and its manual pages' examples, the widgets, the
 #      reference model's self-check, the structure and start-up checks, the
 #      desktop entry as installed (desktop_install), the fixed slices of the
@@ -66,9 +66,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 mirror="${VESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 jobs="$(nproc)"
-# As in tools/test.sh: the end-to-end tests run after the others, two per
-# core (VESK_E2E_JOBS sets another number).
-e2e_jobs="${VESK_E2E_JOBS:-$((jobs * 2))}"
+e2e_jobs="$(vesk_e2e_jobs)"
 command -v debootstrap >/dev/null || { echo "debootstrap is not installed (bash tools/setup.sh test installs it)" >&2; exit 1; }
 
 stage_start=$SECONDS

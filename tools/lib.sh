@@ -12,6 +12,7 @@
 #   vesk_install [--lean] PACKAGE...
 #                           installs those of the Debian packages that are
 #                           missing (--lean: without what they merely recommend)
+#   vesk_e2e_jobs           how many end-to-end tests CTest runs at once
 
 VESK_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -50,4 +51,12 @@ vesk_install() {
   vesk_as_root apt-get update
   vesk_as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
     install -y "${options[@]}" "${missing[@]}"
+}
+
+# The end-to-end tests mostly wait (for a window, a bus, a pause in which
+# nothing may happen) rather than compute: two per core run at once, after
+# the other tests, one per core (VESK_E2E_JOBS sets another number). Tests
+# that share something still take turns (RESOURCE_LOCK).
+vesk_e2e_jobs() {
+  echo "${VESK_E2E_JOBS:-$(($(nproc) * 2))}"
 }

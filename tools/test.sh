@@ -8,6 +8,7 @@
 # the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
 bash tools/setup.sh test
 
@@ -29,11 +30,7 @@ stage() {
 }
 
 jobs="$(nproc)"
-# The end-to-end tests mostly wait (for a window, a bus, a pause in which
-# nothing may happen) rather than compute: two per core run at once
-# (VESK_E2E_JOBS sets another number), after the other tests, one per core.
-# Tests that share something still take turns (RESOURCE_LOCK).
-e2e_jobs="${VESK_E2E_JOBS:-$((jobs * 2))}"
+e2e_jobs="$(vesk_e2e_jobs)"
 
 stage "build and test (warnings as errors)"
 cmake --preset ci
